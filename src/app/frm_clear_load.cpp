@@ -1,0 +1,77 @@
+// Choosing the source, proposing the destination and loading the source into its view.
+#include "app/frm_clear.h"
+
+#include "app/messages.h"
+#include "textfiles/destination_rule.h"
+
+#include <QFile>
+#include <limits>
+
+namespace quendo {
+
+QString Frm_clear::ChooseFile(const QString &initial, const QString &filter)
+{
+    std::optional<QString> chosen = m_surface.openFileDialog(initial, filter);
+    return chosen ? *chosen : initial;
+}
+
+void Frm_clear::SelectSource()
+{
+    m_state.source_path = ChooseFile(m_c.ed_path.text(), text::kFilter);
+    m_c.ed_path.setText(m_state.source_path);
+    m_c.ed_path_dest.setText(QString::fromStdU32String(
+        destinationFor(m_state.source_path.toStdU32String(), m_c.ed_path.text().toStdU32String())));
+    m_c.mnu_nuovo.setEnabled(false);
+    if (LoadSource()) {
+        m_c.Frame_path.setEnabled(true);
+        m_c.Frame_work.setEnabled(true);
+        m_c.mnu_stop.setEnabled(true);
+        m_c.mnuFiltri.setEnabled(true);
+        m_c.mnuUtility.setEnabled(true);
+    } else {
+        // Nothing usable was loaded: no operation may start, and the user can choose again.
+        m_c.mnu_nuovo.setEnabled(true);
+    }
+}
+
+bool Frm_clear::LoadSource()
+{
+    m_c.ed_file_new.setBytes({});
+    if (m_state.source_path.contains(text::kPlaceholder)) {
+        m_surface.showMessage(text::kNoFile);
+        return false;
+    }
+    if (!m_source.open(QFile::encodeName(m_state.source_path).toStdString())) {
+        m_surface.showMessage(text::cannotOpenSource(m_state.source_path, m_source.error().error));
+        return false;
+    }
+    // Built aside, so that a failed read leaves the earlier load as it was.
+    std::string buffer;
+    buffer.reserve(m_source.sizeHint() + m_source.sizeHint() / 16 + 2);
+    std::int64_t k = 0;
+    std::string line;
+    while (!m_source.atEnd()) {
+        line.clear();
+        m_source.readLinePart(line, std::string::npos);
+        buffer += line;
+        buffer += "\r\n";
+        ++k;
+    }
+    if (m_source.failed()) {
+        int error = m_source.error().error;
+        m_source.close();
+        m_surface.showMessage(text::cannotReadSource(m_state.source_path, error));
+        return false;
+    }
+    m_c.ProgressBar1.setValue(static_cast<float>(m_state.line_count));
+    m_state.text_buffer = std::move(buffer);
+    m_state.line_count = static_cast<std::int32_t>(
+        std::min<std::int64_t>(k, std::numeric_limits<std::int32_t>::max()));
+    m_c.ed_file.setBytes(
+        QByteArray::fromRawData(m_state.text_buffer.data(), qsizetype(m_state.text_buffer.size())));
+    m_c.StatusBar1.setPanelText(3, QString::number(m_state.line_count) + text::kLines);
+    m_source.close();
+    return true;
+}
+
+} // namespace quendo

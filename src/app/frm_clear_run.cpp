@@ -1,0 +1,416 @@
+// The run dispatcher and each operation's window steps. The byte work is the cores'.
+#include "app/frm_clear.h"
+
+#include "app/messages.h"
+#include "operations/find_replace.h"
+#include "operations/fixed_length.h"
+#include "operations/line_numbering.h"
+#include "operations/terminator_to_line_end.h"
+#include "operations/unix_to_windows.h"
+#include "textfiles/codepage.h"
+#include "textfiles/destination.h"
+
+#include <QFile>
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <vector>
+
+namespace quendo {
+namespace {
+
+constexpr std::int64_t kPreviewLimit = 4000; // lines finished before a line that is still shown
+constexpr std::size_t kChunk = 64 * 1024; // bytes a yielding filter takes between clock checks
+
+std::int32_t clamp32(std::int64_t value)
+{
+    return static_cast<std::int32_t>(
+        std::min<std::int64_t>(value, std::numeric_limits<std::int32_t>::max()));
+}
+
+QByteArray view(const std::string &bytes)
+{
+    return QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
+}
+
+} // namespace
+
+// What the line-wise operations give the source view, the result view and the destination,
+// gathered between two yields. At each yield all of it is brought up to date, so the window
+// and the file show what they would after handling every line one at a time.
+class Frm_clear::LineRun
+{
+public:
+    LineRun(Frm_clear &window, std::function<void(std::int64_t)> showProgress)
+        : m_w(window)
+        , m_showProgress(std::move(showProgress))
+    {
+    }
+
+    // False when the destination field now names the source itself (the user was told).
+    bool readDestination()
+    {
+        m_destination = m_w.destinationPath();
+        return m_w.destinationIsNotSource(m_destination);
+    }
+
+    // One handled line: as read, and its record's text for the destination; when the result
+    // view still shows it, it shows the record's text followed by previewEnd.
+    void add(
+        std::string_view asRead, std::string_view record, bool preview, std::string_view previewEnd)
+    {
+        m_sourceView.append(asRead).append(kRecordEnd);
+        m_destBytes.append(record).append(kRecordEnd);
+        if (preview)
+            m_previewView.append(record).append(previewEnd);
+        m_sourceEnds.push_back(m_sourceView.size());
+        m_destEnds.push_back(m_destBytes.size());
+        m_previewEnds.push_back(m_previewView.size());
+    }
+
+    std::size_t pending() const { return m_destEnds.size(); }
+    std::int64_t linesDone() const { return m_flushed; }
+
+    // Writes the gathered records and shows the gathered lines. False after a failed write,
+    // which the user has been told of, with the line that failed.
+    bool flush()
+    {
+        if (m_destEnds.empty())
+            return true;
+        std::size_t written = 0;
+        FileError error;
+        bool ok = appendRecords(m_destination, m_destBytes, m_destEnds, written, error);
+        if (written > 0) {
+            m_w.m_c.ed_file.appendBytes(
+                QByteArray::fromRawData(m_sourceView.data(), qsizetype(m_sourceEnds[written - 1])));
+            if (m_previewEnds[written - 1] > 0)
+                m_w.m_c.ed_file_new.appendBytes(QByteArray::fromRawData(
+                    m_previewView.data(), qsizetype(m_previewEnds[written - 1])));
+            m_flushed += std::int64_t(written);
+            m_showProgress(m_flushed);
+        }
+        m_sourceView.clear();
+        m_destBytes.clear();
+        m_previewView.clear();
+        m_sourceEnds.clear();
+        m_destEnds.clear();
+        m_previewEnds.clear();
+        if (!ok)
+            m_w.m_surface.showMessage(text::cannotAppendDestination(
+                QFile::decodeName(QByteArray::fromStdString(m_destination)), m_flushed + 1,
+                error.error));
+        return ok;
+    }
+
+private:
+    Frm_clear &m_w;
+    std::function<void(std::int64_t)> m_showProgress;
+    std::string m_destination;
+    std::string m_sourceView, m_destBytes, m_previewView;
+    std::vector<std::size_t> m_sourceEnds, m_destEnds, m_previewEnds;
+    std::int64_t m_flushed = 0;
+};
+
+std::string Frm_clear::destinationPath() const
+{
+    return QFile::encodeName(m_c.ed_path_dest.text()).toStdString();
+}
+
+bool Frm_clear::destinationIsNotSource(const std::string &destination)
+{
+    if (!sameFile(destination, QFile::encodeName(m_state.source_path).toStdString()))
+        return true;
+    m_surface.showMessage(text::destinationIsSource(m_c.ed_path_dest.text()));
+    return false;
+}
+
+bool Frm_clear::askBytes(const QString &prompt, std::string &answer, QString *typed)
+{
+    QString reply = m_surface.askText(prompt);
+    if (typed)
+        *typed = reply;
+    Cp1252Encoding encoded = encodeCp1252(reply.toStdU32String());
+    if (encoded.unencodable) {
+        m_surface.showMessage(text::unencodable(reply, *encoded.unencodable));
+        return false;
+    }
+    answer = std::move(encoded.bytes);
+    return true;
+}
+
+bool Frm_clear::yieldDue()
+{
+    return std::chrono::steady_clock::now() >= m_nextYield;
+}
+
+bool Frm_clear::yieldAndContinue()
+{
+    m_surface.yieldToEvents();
+    m_nextYield = std::chrono::steady_clock::now() + m_yieldInterval;
+    return m_state.stop_request.isEmpty();
+}
+
+void Frm_clear::RunOperation()
+{
+    m_running = true;
+    m_state.stop_request.clear();
+    m_c.mnu_stop.setEnabled(true);
+    m_surface.setBusyPointer(true);
+    m_c.ProgressBar1.setMin(0);
+    m_c.ProgressBar1.setMax(static_cast<float>(m_state.line_count));
+    // No second run or load may start while this one holds the source.
+    m_c.mnu_nuovo.setEnabled(false);
+    m_c.mnuFiltri.setEnabled(false);
+    m_c.mnuUtility.setEnabled(false);
+
+    const Operation op = operationFromName(m_state.operation);
+    if (!m_source.open(QFile::encodeName(m_state.source_path).toStdString())) {
+        m_surface.showMessage(text::cannotOpenSource(m_state.source_path, m_source.error().error));
+    } else if (op == Operation::Split || op == Operation::None
+        || destinationIsNotSource(destinationPath())) {
+        switch (op) {
+        case Operation::Ascii: {
+            std::string entry;
+            if (askBytes(text::kTerminatorPrompt, entry)) {
+                if (terminatorFromEntry(entry))
+                    TerminatorToLineEnd(entry);
+                else
+                    m_surface.showMessage(text::kTerminatorRefused);
+            }
+            break;
+        }
+        case Operation::Split:
+            m_surface.showMessage(text::kSplitNotDone);
+            break;
+        case Operation::FixLen:
+            FixedLengthLines();
+            break;
+        case Operation::NumberLines:
+            NumberLines();
+            break;
+        case Operation::FindReplace: {
+            std::string find, replacement;
+            bool findOk = askBytes(text::kFindPrompt, find);
+            // A refused find text ends the run before the second prompt.
+            bool replacementOk = findOk && askBytes(text::kReplacePrompt, replacement);
+            if (findOk && replacementOk)
+                FindAndReplace(find, replacement);
+            break;
+        }
+        case Operation::Unix:
+            UnixToWindows();
+            break;
+        case Operation::None:
+            break;
+        }
+    }
+
+    m_source.close();
+    m_surface.setBusyPointer(false);
+    m_c.mnu_stop.setEnabled(false);
+    m_c.mnu_nuovo.setEnabled(true);
+    m_c.mnuFiltri.setEnabled(true);
+    m_c.mnuUtility.setEnabled(true);
+    m_c.ProgressBar1.setValue(0);
+    m_running = false;
+}
+
+void Frm_clear::UnixToWindows()
+{
+    m_c.ed_file_new.setBytes({});
+    m_state.text_buffer.clear();
+    m_state.step_count = 0;
+    std::string out;
+    out.reserve(m_source.sizeHint() + m_source.sizeHint() / 16 + 2);
+    UnixToWindowsCore core;
+    for (std::string_view chunk = m_source.buffered(); !chunk.empty();
+         chunk = m_source.buffered()) {
+        core.feed(chunk, out);
+        m_source.consume(chunk.size());
+    }
+    if (m_source.failed()) {
+        m_surface.showMessage(text::cannotReadSource(m_state.source_path, m_source.error().error));
+        return;
+    }
+    m_state.text_buffer = std::move(out);
+    m_state.step_count = clamp32(core.steps());
+    // The bar follows the characters read while their count is within its maximum.
+    const float max = m_c.ProgressBar1.max();
+    if (core.steps() >= 1 && max >= 1)
+        m_c.ProgressBar1.setValue(std::min(static_cast<float>(core.steps()), max));
+    m_c.ed_file_new.setBytes(view(m_state.text_buffer));
+    m_c.StatusBar1.setSimpleText(text::kDone);
+    FileError error;
+    if (!writeRecordOverwrite(destinationPath(), m_state.text_buffer, error))
+        m_surface.showMessage(text::cannotWriteDestination(m_c.ed_path_dest.text(), error.error));
+}
+
+void Frm_clear::TerminatorToLineEnd(const std::string &terminator_entry)
+{
+    m_c.ed_file_new.setBytes({});
+    m_state.text_buffer.clear();
+    m_state.step_count = 0;
+    m_state.terminator_count = 0;
+    std::string out;
+    out.reserve(m_source.sizeHint() + m_source.sizeHint() / 16 + 2);
+    TerminatorToLineEndCore core(*terminatorFromEntry(terminator_entry));
+    for (std::string_view chunk = m_source.buffered(); !chunk.empty();
+         chunk = m_source.buffered()) {
+        core.feed(chunk, out);
+        m_source.consume(chunk.size());
+    }
+    if (m_source.failed()) {
+        m_surface.showMessage(text::cannotReadSource(m_state.source_path, m_source.error().error));
+        return;
+    }
+    m_state.text_buffer = std::move(out);
+    m_state.step_count = clamp32(core.steps());
+    m_state.terminator_count = clamp32(core.terminators());
+    if (core.lastChar())
+        m_state.current_char = std::string(1, *core.lastChar());
+    // The bar follows the terminators met while their count is below the line count.
+    std::int64_t shown
+        = std::min<std::int64_t>(core.terminators(), std::int64_t(m_state.line_count) - 1);
+    if (shown >= 1)
+        m_c.ProgressBar1.setValue(static_cast<float>(shown));
+    FileError error;
+    if (!writeRecordOverwrite(destinationPath(), m_state.text_buffer, error)) {
+        m_surface.showMessage(text::cannotWriteDestination(m_c.ed_path_dest.text(), error.error));
+        return;
+    }
+    m_c.ed_file_new.setBytes(view(m_state.text_buffer));
+    m_c.StatusBar1.setPanelText(1, text::kDone);
+}
+
+void Frm_clear::FixedLengthLines()
+{
+    m_c.ed_file_new.setBytes({});
+    m_state.step_count = 0;
+    m_state.work_line.clear();
+    std::string reply;
+    if (!askBytes(text::kLengthPrompt, reply))
+        return;
+    std::optional<int> n = lineLengthFromReply(reply);
+    if (!n) {
+        m_surface.showMessage(text::kLengthRefused);
+        return;
+    }
+    FixedLengthCore core(*n);
+    std::string out;
+    out.reserve(m_source.sizeHint() + m_source.sizeHint() / std::size_t(*n - 1) * 2 + 2);
+    if (!yieldAndContinue()) {
+        m_surface.showMessage(text::stoppedNothingWritten());
+        return;
+    }
+    for (std::string_view chunk = m_source.buffered(); !chunk.empty();
+         chunk = m_source.buffered()) {
+        chunk = chunk.substr(0, kChunk);
+        core.feed(chunk, out);
+        m_source.consume(chunk.size());
+        if (yieldDue() && !yieldAndContinue()) {
+            m_state.step_count = clamp32(core.steps());
+            m_surface.showMessage(text::stoppedNothingWritten());
+            return;
+        }
+    }
+    if (m_source.failed()) {
+        m_surface.showMessage(text::cannotReadSource(m_state.source_path, m_source.error().error));
+        return;
+    }
+    core.finish(out);
+    m_state.work_line = std::move(out);
+    m_state.step_count = clamp32(core.steps());
+    m_c.ed_file_new.setBytes(view(m_state.work_line));
+    FileError error;
+    if (!writeRecordOverwrite(destinationPath(), m_state.work_line, error)) {
+        m_surface.showMessage(text::cannotWriteDestination(m_c.ed_path_dest.text(), error.error));
+        m_c.ProgressBar1.setValue(0);
+        return;
+    }
+    m_c.ProgressBar1.setValue(0);
+    m_c.StatusBar1.setSimpleText(text::kDone);
+}
+
+void Frm_clear::FindAndReplace(const std::string &find, const std::string &replacement)
+{
+    m_c.ed_file_new.setBytes({});
+    m_state.step_count = 0;
+    FindReplaceCore core(find, replacement);
+    LineRun run(*this, [this](std::int64_t done) {
+        // The status names the lines finished before the last one handled.
+        m_c.StatusBar1.setSimpleText(text::kLineProgress + QString::number(done - 1));
+        if (m_c.ProgressBar1.max() >= static_cast<float>(done))
+            m_c.ProgressBar1.setValue(static_cast<float>(done));
+        else if (m_c.ProgressBar1.max() >= 1)
+            m_c.ProgressBar1.setValue(m_c.ProgressBar1.max());
+    });
+    bool ok = yieldAndContinue() && run.readDestination();
+    std::string line, result;
+    std::int64_t lines = 0;
+    while (ok && !m_source.atEnd()) {
+        if (run.pending() > 0 && yieldDue()) {
+            ok = run.flush() && yieldAndContinue() && run.readDestination();
+            if (!ok)
+                break;
+        }
+        m_source.readLine(line);
+        result.clear();
+        core.feedLine(line, result);
+        core.endLine(result);
+        run.add(line, result, lines <= kPreviewLimit, kRecordEnd);
+        ++lines;
+        m_state.work_line = result;
+    }
+    bool flushed = ok && run.flush();
+    m_state.step_count = clamp32(run.linesDone());
+    if (m_source.failed()) {
+        m_surface.showMessage(text::cannotReadSource(m_state.source_path, m_source.error().error));
+        return;
+    }
+    if (!m_state.stop_request.isEmpty()) {
+        m_surface.showMessage(text::stoppedAfterLines(run.linesDone()));
+        return;
+    }
+    if (flushed)
+        m_surface.showMessage(text::kLinesRead + QString::number(core.matches()));
+}
+
+void Frm_clear::NumberLines()
+{
+    m_c.ed_file_new.setBytes({});
+    LineNumberingCore core;
+    LineRun run(*this, [this](std::int64_t done) {
+        m_c.StatusBar1.setSimpleText(text::kLineProgress + QString::number(done));
+        // A source that grew since it was loaded keeps the bar full rather than past its end.
+        m_c.ProgressBar1.setValue(std::min(static_cast<float>(done), m_c.ProgressBar1.max()));
+    });
+    bool ok = yieldAndContinue() && run.readDestination();
+    std::string numbered;
+    while (ok && !m_source.atEnd()) {
+        if (run.pending() > 0 && yieldDue()) {
+            ok = run.flush() && yieldAndContinue() && run.readDestination();
+            if (!ok)
+                break;
+        }
+        m_source.readLine(m_state.work_line);
+        numbered.clear();
+        core.beginLine(numbered);
+        numbered += m_state.work_line;
+        core.endLine(numbered);
+        // The numbered text ends with its own CR LF; the record adds another.
+        run.add(m_state.work_line, numbered, core.lines() <= kPreviewLimit + 1, {});
+    }
+    bool flushed = ok && run.flush();
+    if (m_source.failed()) {
+        m_surface.showMessage(text::cannotReadSource(m_state.source_path, m_source.error().error));
+        return;
+    }
+    if (!m_state.stop_request.isEmpty()) {
+        m_surface.showMessage(text::stoppedAfterLines(run.linesDone()));
+        return;
+    }
+    if (flushed)
+        m_surface.showMessage(text::kLinesRead + QString::number(run.linesDone()));
+}
+
+} // namespace quendo

@@ -1,0 +1,38 @@
+#pragma once
+// Every text that the window shows, in one place.
+#include "textfiles/file_errors.h"
+
+#include <QString>
+
+namespace quendo::text {
+
+inline const QString kTitle = QStringLiteral("Quendo");
+inline const QString kWelcome = QStringLiteral("Benvenuto su\r\nQUENDO 1.5");
+inline const QString kHomeDir = QStringLiteral("Home dir: ");
+inline const QString kPlaceholder = QStringLiteral("Seleziona un file...");
+inline const QString kFilter = QStringLiteral("*.txt");
+inline const QString kLines = QStringLiteral(" linee");
+inline const QString kNoFile = QStringLiteral("Nessun File selezionato!");
+inline const QString kTerminatorPrompt = QStringLiteral("Inserire il carattere terminatore:");
+inline const QString kTerminatorRefused = QStringLiteral("Inserire al max un carattere!");
+inline const QString kSplitNotDone = QStringLiteral("Funzionalità non completata!");
+inline const QString kFindPrompt = QStringLiteral("Trova:");
+inline const QString kReplacePrompt = QStringLiteral("Sostituisci con:");
+inline const QString kLengthPrompt = QStringLiteral("Inserire il numero di caratteri:");
+inline const QString kLengthRefused = QStringLiteral("Numero di caratteri non valido!");
+inline const QString kDone = QStringLiteral("Operazione completata!");
+inline const QString kLineProgress = QStringLiteral("Replace in corso, riga num: ");
+inline const QString kLinesRead = QStringLiteral("Linee analizzate: ");
+inline const QString kTrue = QStringLiteral("True");
+
+QString reason(int error);
+QString cannotOpenSource(const QString &path, int error);
+QString cannotReadSource(const QString &path, int error);
+QString cannotWriteDestination(const QString &path, int error);
+QString cannotAppendDestination(const QString &path, qint64 line, int error);
+QString destinationIsSource(const QString &path);
+QString unencodable(const QString &typed, char32_t character);
+QString stoppedAfterLines(qint64 lines);
+QString stoppedNothingWritten();
+
+} // namespace quendo::text

@@ -1,0 +1,139 @@
+#include "operations/find_replace.h"
+
+#include "textfiles/codepage.h"
+
+#include <cstring>
+#include <utility>
+
+namespace quendo {
+
+namespace {
+
+// borders[i]: length of the longest proper prefix of text[0..i] that is also its suffix.
+std::vector<std::size_t> bordersOf(std::string_view text)
+{
+    std::vector<std::size_t> borders(text.size(), 0);
+    std::size_t k = 0;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        while (k > 0 && text[i] != text[k])
+            k = borders[k - 1];
+        if (text[i] == text[k])
+            ++k;
+        borders[i] = k;
+    }
+    return borders;
+}
+
+} // namespace
+
+FindReplaceCore::FindReplaceCore(std::string find, std::string replacement)
+    : m_find(std::move(find))
+    , m_replacement(std::move(replacement))
+{
+    for (int b = 0; b < 256; ++b)
+        m_fold[b] = foldCaseCp1252(static_cast<unsigned char>(b));
+    m_foldedFind.reserve(m_find.size());
+    for (unsigned char c : m_find)
+        m_foldedFind += static_cast<char>(m_fold[c]);
+    if (!m_foldedFind.empty())
+        for (int b = 0; b < 256; ++b)
+            m_foldStarts[b] = m_fold[b] == static_cast<unsigned char>(m_foldedFind[0]);
+    m_findBorders = bordersOf(m_find);
+    m_foldedBorders = bordersOf(m_foldedFind);
+}
+
+void FindReplaceCore::feedLine(std::string_view part, std::string &out)
+{
+    if (part.empty())
+        return;
+    m_lineHasBytes = true;
+    if (m_find.empty()) {
+        out.append(part);
+        return;
+    }
+    if (!m_detected)
+        detect(part);
+    replace(part, out);
+}
+
+bool FindReplaceCore::endLine(std::string &out)
+{
+    out.append(m_find.data(), m_exactMatched);
+    const bool detected = m_find.empty() ? m_lineHasBytes : m_detected;
+    if (detected)
+        ++m_matches;
+    ++m_lines;
+    m_exactMatched = 0;
+    m_foldedMatched = 0;
+    m_detected = false;
+    m_lineHasBytes = false;
+    return detected;
+}
+
+void FindReplaceCore::detect(std::string_view part)
+{
+    const std::size_t m = m_foldedFind.size();
+    const auto *p = reinterpret_cast<const unsigned char *>(part.data());
+    const auto *const end = p + part.size();
+    std::size_t q = m_foldedMatched;
+    while (p != end) {
+        if (q == 0) {
+            while (p != end && !m_foldStarts[*p])
+                ++p;
+            if (p == end)
+                break;
+            q = 1;
+            ++p;
+        } else if (static_cast<unsigned char>(m_foldedFind[q]) == m_fold[*p]) {
+            ++q;
+            ++p;
+        } else {
+            q = m_foldedBorders[q - 1];
+            continue;
+        }
+        if (q == m) {
+            m_detected = true;
+            q = 0;
+            break;
+        }
+    }
+    m_foldedMatched = q;
+}
+
+void FindReplaceCore::replace(std::string_view part, std::string &out)
+{
+    const std::size_t m = m_find.size();
+    const char *p = part.data();
+    const char *const end = p + part.size();
+    std::size_t q = m_exactMatched;
+    while (p != end) {
+        if (q == 0) {
+            const char *hit
+                = static_cast<const char *>(std::memchr(p, m_find[0], std::size_t(end - p)));
+            if (!hit) {
+                out.append(p, std::size_t(end - p));
+                break;
+            }
+            out.append(p, std::size_t(hit - p));
+            p = hit + 1;
+            q = 1;
+        } else if (m_find[q] == *p) {
+            ++q;
+            ++p;
+        } else {
+            // The held bytes are m_find[0..q); after falling back only a border of them can
+            // still begin a match, and the bytes before that border are final.
+            const std::size_t kept = m_findBorders[q - 1];
+            out.append(m_find.data(), q - kept);
+            q = kept;
+            continue;
+        }
+        if (q == m) {
+            out.append(m_replacement);
+            q = 0;
+        }
+    }
+    m_exactMatched = q;
+}
+
+} // namespace quendo

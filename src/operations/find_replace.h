@@ -1,0 +1,54 @@
+#pragma once
+// Find and replace within one line at a time. Detection ignores case (the code page's letter
+// pairs); the replacement changes exact matches only, left to right, without overlap, never
+// searching text it has put in. A line can be fed in parts of any size: only the bytes that a
+// match can span across a part's edge are held back.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quendo {
+
+class FindReplaceCore
+{
+public:
+    FindReplaceCore(std::string find, std::string replacement);
+
+    // Feeds the next bytes of the current line (without its line end); appends to out the
+    // output that can no longer change.
+    void feedLine(std::string_view part, std::string &out);
+    // Ends the current line: appends what was held back. Returns whether the find text was
+    // detected in the line, ignoring case. An empty find text is detected in every non-empty
+    // line and in no empty line, and changes nothing.
+    bool endLine(std::string &out);
+    // Lines in which the find text was detected.
+    std::int64_t matches() const { return m_matches; }
+    std::int64_t lines() const { return m_lines; }
+
+private:
+    void detect(std::string_view part);
+    void replace(std::string_view part, std::string &out);
+
+    std::string m_find;
+    std::string m_replacement;
+    std::string m_foldedFind;
+    std::array<unsigned char, 256> m_fold {};
+    // Bytes whose folded form is the folded find text's first byte.
+    std::array<bool, 256> m_foldStarts {};
+    // Prefix-function tables of the two searches, so that each runs in linear time.
+    std::vector<std::size_t> m_findBorders;
+    std::vector<std::size_t> m_foldedBorders;
+    // Bytes of the find text matched so far. The held-back input is always the find text's
+    // first m_exactMatched bytes, so it needs no buffer of its own.
+    std::size_t m_exactMatched = 0;
+    std::size_t m_foldedMatched = 0;
+    bool m_detected = false;
+    bool m_lineHasBytes = false;
+    std::int64_t m_matches = 0;
+    std::int64_t m_lines = 0;
+};
+
+} // namespace quendo

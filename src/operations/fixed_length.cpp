@@ -1,0 +1,94 @@
+#include "operations/fixed_length.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace quendo {
+
+namespace {
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+} // namespace
+
+std::optional<int> lineLengthFromReply(std::string_view reply)
+{
+    while (!reply.empty() && isBlank(reply.front()))
+        reply.remove_prefix(1);
+    while (!reply.empty() && isBlank(reply.back()))
+        reply.remove_suffix(1);
+    bool negative = false;
+    if (!reply.empty() && (reply.front() == '+' || reply.front() == '-')) {
+        negative = reply.front() == '-';
+        reply.remove_prefix(1);
+    }
+    if (reply.empty())
+        return std::nullopt;
+    // Saturates just past the 16-bit range so that long digit strings cannot overflow.
+    long value = 0;
+    for (char c : reply) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = std::min(value * 10 + (c - '0'), 32769L);
+    }
+    // Negative values, in range or not, are refused like 0 and 1.
+    if (negative || value < 2 || value > 32767)
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+FixedLengthCore::FixedLengthCore(int n)
+    : m_n(std::max(n, 2)) // a length of 1 would emit line breaks forever
+{
+    assert(n >= 2);
+}
+
+void FixedLengthCore::feed(std::string_view in, std::string &out)
+{
+    if (in.empty())
+        return;
+    const std::int64_t n = m_n;
+    // Written through a pointer into room made up front: short lengths put a break after
+    // every byte or two, where appending piece by piece would dominate the run time.
+    const std::size_t old = out.size();
+    const std::size_t bound = in.size() + 2 * (in.size() / std::size_t(n - 1) + 1);
+    if (out.capacity() - old < bound)
+        out.reserve(std::max(old + bound, 2 * out.capacity()));
+    out.resize(old + bound);
+    char *w = out.data() + old;
+
+    // pos is the step within the current line: step 0 emits the CR LF, steps 1..n-1 read.
+    std::int64_t pos = m_steps % n;
+    const char *p = in.data();
+    const char *const end = p + in.size();
+    while (p != end) {
+        // A line break is due only when another byte follows it, so none ends the output.
+        if (pos == 0) {
+            *w++ = '\r';
+            *w++ = '\n';
+            ++m_steps;
+            pos = 1;
+        }
+        const std::size_t take = std::min<std::size_t>(std::size_t(n - pos), std::size_t(end - p));
+        for (const char *stop = p + take; p != stop; ++p)
+            *w++ = (*p == '\r' || *p == '\n') ? ' ' : *p;
+        m_steps += static_cast<std::int64_t>(take);
+        pos += static_cast<std::int64_t>(take);
+        if (pos == n)
+            pos = 0;
+    }
+    out.resize(std::size_t(w - out.data()));
+}
+
+void FixedLengthCore::finish(std::string &out)
+{
+    if (m_steps == 0) {
+        out.append("\r\n", 2);
+        m_steps = 1;
+    }
+}
+
+} // namespace quendo

@@ -1,0 +1,33 @@
+#pragma once
+// Fixed-length lines for a length n: the output begins with CR LF, then the source's bytes in
+// groups of n - 1, the groups separated by CR LF (none after the last). CR and LF of the
+// source each become one space. An empty source gives a single CR LF.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quendo {
+
+// The length n from a typed reply: an optional sign and decimal digits, blanks (space, TAB)
+// around them allowed, within -32768..32767. Returns nullopt for anything else and for values
+// below 2 (0 or less is refused, and 1 would never consume the source).
+std::optional<int> lineLengthFromReply(std::string_view reply);
+
+class FixedLengthCore
+{
+public:
+    explicit FixedLengthCore(int n); // n >= 2
+
+    void feed(std::string_view in, std::string &out);
+    // Ends the source: only an empty source still owes its one CR LF.
+    void finish(std::string &out);
+    // Steps taken: one per byte read and one per CR LF emitted.
+    std::int64_t steps() const { return m_steps; }
+
+private:
+    int m_n;
+    std::int64_t m_steps = 0;
+};
+
+} // namespace quendo

@@ -1,0 +1,22 @@
+#pragma once
+// Unix line ends to Windows line ends: every LF becomes CR LF, every other byte is copied,
+// a CR included (so an existing CR LF becomes CR CR LF).
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quendo {
+
+class UnixToWindowsCore
+{
+public:
+    // Converts the next bytes of the source, appending the result to out.
+    void feed(std::string_view in, std::string &out);
+    // Bytes read so far.
+    std::int64_t steps() const { return m_steps; }
+
+private:
+    std::int64_t m_steps = 0;
+};
+
+} // namespace quendo

@@ -1,0 +1,134 @@
+#pragma once
+// The surface through which the program's logic reaches the window system. The logic (the
+// window's procedures, the dispatcher, the operations' window steps) sees only these
+// interfaces; the Qt window implements them, and the tests have an in-memory twin.
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace quendo {
+
+// A single-line text field holding a path.
+class TextField
+{
+public:
+    virtual ~TextField() = default;
+    virtual QString text() const = 0;
+    virtual void setText(const QString &text) = 0;
+    virtual void setFocus() = 0;
+};
+
+// A multi-line view of code-page bytes (each byte one character).
+class TextView
+{
+public:
+    virtual ~TextView() = default;
+    // The whole content, the user's edits included, as code-page bytes.
+    virtual QByteArray bytes() const = 0;
+    // Replaces the whole content.
+    virtual void setBytes(const QByteArray &bytes) = 0;
+    // Adds bytes after the present content; the same as setting the old content plus bytes.
+    virtual void appendBytes(const QByteArray &bytes) = 0;
+    virtual void setFocus() = 0;
+};
+
+// A menu, a menu item or a frame: greyed and taking no input while disabled.
+class Switch
+{
+public:
+    virtual ~Switch() = default;
+    virtual void setEnabled(bool on) = 0;
+    virtual bool isEnabled() const = 0;
+};
+
+// The progress bar; its range and value are 32-bit floats.
+class ProgressBar
+{
+public:
+    virtual ~ProgressBar() = default;
+    virtual void setMin(float value) = 0;
+    virtual void setMax(float value) = 0;
+    virtual float max() const = 0;
+    virtual void setValue(float value) = 0;
+    virtual float value() const = 0;
+    virtual float min() const = 0;
+};
+
+// The status bar: three panels addressed from 1, and a single-text mode that is never shown.
+class StatusBar
+{
+public:
+    virtual ~StatusBar() = default;
+    virtual void setPanelText(int index, const QString &text) = 0;
+    virtual QString panelText(int index) const = 0;
+    virtual void setSimpleText(const QString &text) = 0;
+    virtual QString simpleText() const = 0;
+};
+
+// The window's controls, by the names that the procedures use.
+struct Controls
+{
+    TextField &ed_path;
+    TextView &ed_file;
+    TextField &ed_path_dest;
+    TextView &ed_file_new;
+    Switch &Frame_work;
+    Switch &Frame_path;
+    ProgressBar &ProgressBar1;
+    StatusBar &StatusBar1;
+    Switch &mnuFile;
+    Switch &mnu_nuovo;
+    Switch &mnuEsci;
+    Switch &mnuFiltri;
+    Switch &mnuUtility;
+    Switch &mnu_stop;
+};
+
+// The commands that the menus give.
+enum class Command {
+    New,
+    Exit,
+    Stop,
+    Ascii,
+    FixLen,
+    Unix,
+    FindReplace,
+    Split,
+    NumberLines,
+};
+
+class CommandHandler
+{
+public:
+    virtual ~CommandHandler() = default;
+    virtual void command(Command command) = 0;
+};
+
+class Surface
+{
+public:
+    virtual ~Surface() = default;
+
+    virtual Controls &controls() = 0;
+    // Where menu commands go.
+    virtual void setCommandHandler(CommandHandler *handler) = 0;
+
+    // A modal box with the text and one OK button, captioned with the program's title.
+    virtual void showMessage(const QString &text) = 0;
+    // A modal prompt with an empty entry, OK and Cancel; Cancel gives the empty text.
+    virtual QString askText(const QString &prompt) = 0;
+    // Handles every pending window event (repaint, menu command) and returns.
+    virtual void yieldToEvents() = 0;
+    virtual void setBusyPointer(bool on) = 0;
+    // The folder that holds the program file.
+    virtual QString appDirectory() const = 0;
+    // Ends the program at once; no further event runs.
+    virtual void endProgram() = 0;
+    // The open-file dialog, opened with initialName in its file-name box and filter as its
+    // file-type filter. Gives the full path of the chosen file, or nullopt when the user
+    // cancels or the dialog fails.
+    virtual std::optional<QString> openFileDialog(const QString &initialName, const QString &filter)
+        = 0;
+};
+
+} // namespace quendo

@@ -1,0 +1,213 @@
+#include "textfiles/destination.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quendo {
+namespace {
+
+bool writeAll(int fd, std::string_view bytes, std::size_t &written, int &error)
+{
+    written = 0;
+    while (written < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            return false;
+        }
+        if (n == 0) {
+            error = ENOSPC;
+            return false;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string folderOf(const std::string &path)
+{
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+mode_t currentUmask()
+{
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+} // namespace
+
+OverwriteWriter::~OverwriteWriter()
+{
+    abort();
+}
+
+bool OverwriteWriter::fail(int error)
+{
+    m_error.error = error;
+    abort();
+    return false;
+}
+
+bool OverwriteWriter::open(const std::string &path)
+{
+    abort();
+    m_error = FileError { path, 0 };
+    if (path.empty())
+        return fail(ENOENT);
+    m_target = path;
+    struct stat st
+    {
+    };
+    bool exists = ::stat(path.c_str(), &st) == 0;
+    if (exists && S_ISDIR(st.st_mode))
+        return fail(EISDIR);
+    if (exists && !S_ISREG(st.st_mode)) {
+        m_direct = true;
+        m_fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        return m_fd >= 0 || fail(errno);
+    }
+    if (exists) {
+        // The file's own name when the path is a symbolic link, so the link keeps pointing at it.
+        char resolved[PATH_MAX];
+        if (::realpath(path.c_str(), resolved))
+            m_target = resolved;
+        if (::access(m_target.c_str(), W_OK) != 0)
+            return fail(errno);
+    }
+    std::string base = m_target.substr(m_target.rfind('/') + 1);
+    std::string temp = folderOf(m_target) + "/." + base + ".quendo-XXXXXX";
+    m_fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (m_fd < 0)
+        return fail(errno);
+    m_temp = temp;
+    if (exists) {
+        ::fchmod(m_fd, st.st_mode & 07777);
+        if (::fchown(m_fd, st.st_uid, st.st_gid) != 0) {
+            // Keeping the owner needs privileges; the content matters more.
+        }
+    } else {
+        ::fchmod(m_fd, 0666 & ~currentUmask());
+    }
+    return true;
+}
+
+bool OverwriteWriter::write(std::string_view bytes)
+{
+    if (m_fd < 0)
+        return false;
+    std::size_t written = 0;
+    int error = 0;
+    if (!writeAll(m_fd, bytes, written, error))
+        return fail(error);
+    return true;
+}
+
+bool OverwriteWriter::commit()
+{
+    if (m_fd < 0)
+        return false;
+    if (m_direct) {
+        int rc = ::close(m_fd);
+        m_fd = -1;
+        if (rc != 0)
+            return fail(errno);
+        return true;
+    }
+    if (::fsync(m_fd) != 0 && errno != EINVAL)
+        return fail(errno);
+    int rc = ::close(m_fd);
+    m_fd = -1;
+    if (rc != 0)
+        return fail(errno);
+    if (::rename(m_temp.c_str(), m_target.c_str()) != 0)
+        return fail(errno);
+    m_temp.clear();
+    return true;
+}
+
+void OverwriteWriter::abort()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    if (!m_temp.empty())
+        ::unlink(m_temp.c_str());
+    m_temp.clear();
+    m_direct = false;
+}
+
+bool writeRecordOverwrite(const std::string &path, std::string_view text, FileError &error)
+{
+    OverwriteWriter writer;
+    bool ok
+        = writer.open(path) && writer.write(text) && writer.write(kRecordEnd) && writer.commit();
+    if (!ok)
+        error = writer.error();
+    return ok;
+}
+
+bool appendRecords(const std::string &path, std::string_view bytes,
+    const std::vector<std::size_t> &recordEnds, std::size_t &recordsWritten, FileError &error)
+{
+    recordsWritten = 0;
+    error = FileError { path, 0 };
+    if (path.empty()) {
+        error.error = ENOENT;
+        return false;
+    }
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error.error = errno;
+        return false;
+    }
+    struct stat st
+    {
+    };
+    bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    std::size_t written = 0;
+    int err = 0;
+    bool ok = writeAll(fd, bytes, written, err);
+    if (!ok) {
+        recordsWritten
+            = std::upper_bound(recordEnds.begin(), recordEnds.end(), written) - recordEnds.begin();
+        if (regular) {
+            off_t keep = st.st_size
+                + static_cast<off_t>(recordsWritten ? recordEnds[recordsWritten - 1] : 0);
+            if (::ftruncate(fd, keep) != 0) {
+                // Nothing more can be done for the partial record.
+            }
+        }
+        error.error = err;
+    } else {
+        recordsWritten = recordEnds.size();
+    }
+    if (::close(fd) != 0 && ok) {
+        error.error = errno;
+        ok = false;
+    }
+    return ok;
+}
+
+bool sameFile(const std::string &a, const std::string &b)
+{
+    struct stat sa
+    {
+    }, sb {};
+    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+} // namespace quendo

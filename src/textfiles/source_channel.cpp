@@ -1,0 +1,132 @@
+#include "textfiles/source_channel.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quendo {
+namespace {
+constexpr std::size_t kBufferSize = 1 << 20;
+}
+
+SourceChannel::SourceChannel() = default;
+
+SourceChannel::~SourceChannel()
+{
+    close();
+}
+
+bool SourceChannel::open(const std::string &path)
+{
+    close();
+    m_error = FileError { path, 0 };
+    // Non-blocking only for the open itself, so that a FIFO without a writer cannot hang it.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        m_error.error = errno;
+        return false;
+    }
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        m_error.error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        return false;
+    }
+    m_sizeHint = S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    m_fd = fd;
+    m_owned = true;
+    return true;
+}
+
+void SourceChannel::attach(int fd, const std::string &name)
+{
+    close();
+    m_error = FileError { name, 0 };
+    m_fd = fd;
+    m_owned = false;
+}
+
+void SourceChannel::close()
+{
+    if (m_fd >= 0 && m_owned)
+        ::close(m_fd);
+    m_fd = -1;
+    m_pos = m_len = m_offset = 0;
+    m_eof = false;
+    m_sizeHint = 0;
+}
+
+bool SourceChannel::fill()
+{
+    if (m_pos < m_len)
+        return true;
+    if (m_fd < 0 || m_eof)
+        return false;
+    if (m_buffer.empty())
+        m_buffer.resize(kBufferSize);
+    m_offset += m_len;
+    m_pos = m_len = 0;
+    for (;;) {
+        ssize_t n = ::read(m_fd, m_buffer.data(), m_buffer.size());
+        if (n > 0) {
+            m_len = static_cast<std::size_t>(n);
+            return true;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            m_error.error = errno;
+        m_eof = true;
+        return false;
+    }
+}
+
+bool SourceChannel::atEnd()
+{
+    return !fill();
+}
+
+std::string_view SourceChannel::buffered()
+{
+    if (!fill())
+        return {};
+    return std::string_view(m_buffer.data() + m_pos, m_len - m_pos);
+}
+
+bool SourceChannel::readLinePart(std::string &part, std::size_t maxBytes)
+{
+    while (maxBytes > 0 && fill()) {
+        const char *start = m_buffer.data() + m_pos;
+        std::size_t avail = std::min(m_len - m_pos, maxBytes);
+        const void *cr = std::memchr(start, '\r', avail);
+        if (!cr) {
+            part.append(start, avail);
+            m_pos += avail;
+            maxBytes -= avail;
+            continue;
+        }
+        std::size_t n = static_cast<const char *>(cr) - start;
+        part.append(start, n);
+        m_pos += n + 1;
+        if (fill() && m_buffer[m_pos] == '\n')
+            ++m_pos;
+        return true;
+    }
+    return false;
+}
+
+void SourceChannel::readLine(std::string &line)
+{
+    line.clear();
+    readLinePart(line, std::string::npos);
+}
+
+} // namespace quendo

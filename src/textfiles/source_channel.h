@@ -1,0 +1,60 @@
+#pragma once
+// The one channel through which the source is read, as bytes. A line ends at CR, which is not
+// part of it; an LF right after that CR is consumed with it. Any other LF is an ordinary byte.
+#include "textfiles/file_errors.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quendo {
+
+class SourceChannel
+{
+public:
+    SourceChannel();
+    ~SourceChannel();
+    SourceChannel(const SourceChannel &) = delete;
+    SourceChannel &operator=(const SourceChannel &) = delete;
+
+    // Opens path for reading at its start. A folder is refused (EISDIR). "-" is not special here.
+    bool open(const std::string &path);
+    // Reads from an already open descriptor, which the channel does not close.
+    void attach(int fd, const std::string &name);
+    void close();
+    bool isOpen() const { return m_fd >= 0; }
+
+    // True when no byte is left. A read error also ends the source; failed() then tells.
+    bool atEnd();
+    // Appends to part at most maxBytes of the current line. Returns true when the line's end
+    // was consumed, false when maxBytes were taken or the source ended first.
+    bool readLinePart(std::string &part, std::size_t maxBytes);
+    // Replaces line with the whole next line.
+    void readLine(std::string &line);
+    // The bytes buffered ahead, refilled when empty; empty only at the end of the source.
+    std::string_view buffered();
+    void consume(std::size_t count) { m_pos += count; }
+
+    bool failed() const { return m_error.error != 0; }
+    const FileError &error() const { return m_error; }
+    // The file's size when it was opened, or 0 when it has none (a FIFO, a device).
+    std::size_t sizeHint() const { return m_sizeHint; }
+    // Bytes handed out so far.
+    std::size_t offset() const { return m_offset + m_pos; }
+
+private:
+    bool fill();
+
+    int m_fd = -1;
+    bool m_owned = false;
+    std::vector<char> m_buffer;
+    std::size_t m_pos = 0;
+    std::size_t m_len = 0;
+    std::size_t m_offset = 0; // bytes before the buffer's start
+    bool m_eof = false;
+    std::size_t m_sizeHint = 0;
+    FileError m_error;
+};
+
+} // namespace quendo

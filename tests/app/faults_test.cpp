@@ -1,0 +1,175 @@
+#include "window_fixture.h"
+
+#include <filesystem>
+#include <unistd.h>
+
+using namespace quendo;
+using namespace quendo::testing;
+
+class FaultsTest : public WindowTest
+{
+};
+
+TEST_F(FaultsTest, FixedLengthRefusesEveryReplyThatIsNotAUsableLength)
+{
+    load("abcdef");
+    for (QString reply : { QString(), QStringLiteral("0"), QStringLiteral("-3"),
+             QStringLiteral("1"), QStringLiteral("abc"), QStringLiteral("2.5"),
+             QStringLiteral("3,0"), QStringLiteral("32768"), QStringLiteral("-32769"),
+             QStringLiteral("99999999999"), QStringLiteral("4 4"), QStringLiteral("+") }) {
+        SCOPED_TRACE(reply.toStdString());
+        run(Command::FixLen, { reply });
+        EXPECT_EQ(s.messages, QStringList { QStringLiteral("Numero di caratteri non valido!") });
+        EXPECT_FALSE(fileExists(destination()));
+        EXPECT_EQ(s.ed_file_new.bytes(), QByteArray());
+        EXPECT_EQ(w.state().step_count, 0);
+        expectAfterRun();
+    }
+    for (QString reply : { QStringLiteral(" 4 "), QStringLiteral("+4"), QStringLiteral("\t4") }) {
+        run(Command::FixLen, { reply });
+        EXPECT_EQ(destinationBytes(), "\r\nabc\r\ndef\r\n") << reply.toStdString();
+    }
+    run(Command::FixLen, { QStringLiteral("32767") });
+    EXPECT_EQ(destinationBytes(), "\r\nabcdef\r\n");
+}
+
+TEST_F(FaultsTest, ASourceGoneSinceLoadingIsNamedAndNothingIsWritten)
+{
+    std::string path = load("a\nb");
+    std::filesystem::remove(path);
+    for (Command c : { Command::Unix, Command::NumberLines }) {
+        run(c);
+        ASSERT_EQ(s.messages.size(), 1);
+        EXPECT_TRUE(s.messages[0].contains(q(path)));
+        EXPECT_TRUE(s.messages[0].contains(QStringLiteral("non esiste")));
+        EXPECT_FALSE(fileExists(destination()));
+        expectAfterRun();
+    }
+}
+
+TEST_F(FaultsTest, ADestinationThatCannotBeWrittenIsNamedAndTheEarlierFileStays)
+{
+    std::string source = load("a\r\nb\r\n");
+    struct Case
+    {
+        Command command;
+        std::vector<QString> answers;
+    };
+    const Case cases[]
+        = { { Command::Unix, {} }, { Command::Ascii, { ";" } }, { Command::FixLen, { "3" } },
+              { Command::FindReplace, { "a", "b" } }, { Command::NumberLines, {} } };
+    const std::string missing = dir.path("manca/out.txt");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.command));
+        s.ed_path_dest.setText(q(missing));
+        s.promptAnswers.assign(c.answers.begin(), c.answers.end());
+        s.messages.clear();
+        ASSERT_TRUE(s.choose(c.command));
+        ASSERT_FALSE(s.messages.isEmpty());
+        EXPECT_TRUE(s.messages.last().contains(q(missing))) << s.messages.last().toStdString();
+        EXPECT_TRUE(s.messages.last().contains(QStringLiteral("non esiste")));
+        EXPECT_FALSE(s.messages.join('|').contains(QStringLiteral("Linee analizzate")));
+        EXPECT_NE(s.StatusBar1.panelText(1), QStringLiteral("Operazione completata!"));
+        expectAfterRun();
+    }
+    // A folder as destination, in both modes.
+    s.ed_path_dest.setText(q(dir.path()));
+    run(Command::Unix);
+    EXPECT_TRUE(s.messages.last().contains(QStringLiteral("è una cartella")));
+    run(Command::NumberLines);
+    EXPECT_TRUE(s.messages.last().contains(QStringLiteral("alla riga 1")));
+    EXPECT_EQ(readFile(source), "a\r\nb\r\n");
+}
+
+TEST_F(FaultsTest, AppendingOnAFullDeviceSaysWhichLineFailed)
+{
+    load("a\r\nb\r\n");
+    s.ed_path_dest.setText(QStringLiteral("/dev/full"));
+    run(Command::NumberLines);
+    ASSERT_EQ(s.messages.size(), 1);
+    EXPECT_EQ(s.messages[0],
+        QStringLiteral("Impossibile scrivere il file di destinazione «/dev/full» alla "
+                       "riga 1: spazio esaurito sul disco. Le righe precedenti "
+                       "sono state conservate."));
+    expectAfterRun();
+}
+
+TEST_F(FaultsTest, TheSourceItselfIsRefusedAsDestinationByAnySpelling)
+{
+    const std::string bytes = "uno\nnove\r\n";
+    std::string source = load(bytes);
+    std::filesystem::create_directory(dir.path("sub"));
+    ::symlink(source.c_str(), dir.path("link.txt").c_str());
+    ::link(source.c_str(), dir.path("hard.txt").c_str());
+    for (const std::string &spelling : { source, dir.path("./a.txt"), dir.path("sub/../a.txt"),
+             dir.path("link.txt"), dir.path("hard.txt") }) {
+        for (Command c :
+            { Command::Unix, Command::FixLen, Command::FindReplace, Command::NumberLines }) {
+            SCOPED_TRACE(spelling + " " + std::to_string(int(c)));
+            s.ed_path_dest.setText(q(spelling));
+            run(c, { "3", "x" });
+            ASSERT_EQ(s.messages.size(), 1);
+            EXPECT_TRUE(s.messages[0].contains(QStringLiteral("è il file di origine stesso")));
+            EXPECT_TRUE(s.prompts.isEmpty()) << "refused before anything is asked";
+            EXPECT_EQ(readFile(source), bytes);
+            expectAfterRun();
+        }
+    }
+}
+
+TEST_F(FaultsTest, SwitchingTheDestinationToTheSourceDuringARunStopsIt)
+{
+    std::string source = load("1\r\n2\r\n3\r\n");
+    s.onYield = [&](int n) {
+        if (n == 2)
+            s.ed_path_dest.setText(q(source));
+    };
+    run(Command::NumberLines);
+    EXPECT_EQ(readFile(source), "1\r\n2\r\n3\r\n");
+    EXPECT_EQ(readFile(dir.path("a_New.txt")), "1:\t1\r\n\r\n");
+    EXPECT_EQ(s.messages.size(), 1);
+    expectAfterRun();
+}
+
+TEST_F(FaultsTest, AnEmptySourceReadsAndWritesNoLine)
+{
+    load("");
+    EXPECT_EQ(s.StatusBar1.panelText(3), QStringLiteral("0 linee"));
+    for (Command c : { Command::FindReplace, Command::NumberLines }) {
+        run(c, { "a", "b" });
+        EXPECT_EQ(s.messages, QStringList { QStringLiteral("Linee analizzate: 0") });
+        EXPECT_FALSE(fileExists(destination()));
+        EXPECT_EQ(w.state().step_count, 0);
+        expectAfterRun();
+    }
+}
+
+TEST_F(FaultsTest, APromptAnswerTheCodePageCannotHoldIsRefused)
+{
+    load("a;b\r\n");
+    const QString typed = QStringLiteral("\u0101");
+    for (Command c : { Command::Ascii, Command::FindReplace, Command::FixLen }) {
+        run(c, { typed, typed });
+        ASSERT_EQ(s.messages.size(), 1);
+        EXPECT_TRUE(s.messages[0].contains(QStringLiteral("non può rappresentare")));
+        EXPECT_TRUE(s.messages[0].contains(typed));
+        EXPECT_FALSE(fileExists(destination()));
+        expectAfterRun();
+    }
+    // Characters the code page holds beyond ASCII are fine.
+    run(Command::FindReplace, { QStringLiteral("a"), QStringLiteral("€") });
+    EXPECT_EQ(destinationBytes(), "\x80;b\r\n");
+}
+
+TEST_F(FaultsTest, TheDestinationFieldEditedDuringALineRunTakesEffectAtTheNextLine)
+{
+    load("1\r\n2\r\n3\r\n");
+    const std::string other = dir.path("altro.txt");
+    s.onYield = [&](int n) {
+        if (n == 3)
+            s.ed_path_dest.setText(q(other));
+    };
+    run(Command::NumberLines);
+    EXPECT_EQ(readFile(dir.path("a_New.txt")), "1:\t1\r\n\r\n2:\t2\r\n\r\n");
+    EXPECT_EQ(readFile(other), "3:\t3\r\n\r\n");
+}

@@ -1,0 +1,166 @@
+#include "operations/find_replace.h"
+
+#include "chunks.h"
+#include "textfiles/codepage.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace quendo {
+namespace {
+
+struct LineResult
+{
+    std::string out;
+    bool detected;
+};
+
+LineResult runLine(FindReplaceCore &core, std::string_view line)
+{
+    LineResult r;
+    core.feedLine(line, r.out);
+    r.detected = core.endLine(r.out);
+    return r;
+}
+
+struct ReplaceCase
+{
+    const char *name;
+    std::string find;
+    std::string replacement;
+    std::string line;
+    std::string expected;
+    bool detected;
+};
+
+TEST(FindReplaceCore, DetectsIgnoringCaseAndReplacesExactMatches)
+{
+    const std::vector<ReplaceCase> cases = {
+        { "only the exact case changes", "a", "b", "AaA", "AbA", true },
+        { "other case only: counted, unchanged", "a", "b", "AAA", "AAA", true },
+        { "mixed cases of a word", "ab", "x", "AB ab Ab aB", "AB x Ab aB", true },
+        { "non-overlapping from the left", "aa", "b", "aaaa", "bb", true },
+        { "odd run leaves the tail", "aa", "b", "aaa", "ba", true },
+        { "empty replacement removes", "ab", "", "xabyabz", "xyz", true },
+        { "no occurrence", "q", "z", "abc", "abc", false },
+        { "empty line", "a", "b", "", "", false },
+        { "find longer than line", "abcd", "x", "abc", "abc", false },
+        { "match at both ends", "ab", "_", "abxxab", "_xx_", true },
+        { "whole line", "abc", "xyz", "abc", "xyz", true },
+        { "partial match falls back", "aab", "X", "aaab", "aX", true },
+        { "border overlap", "abab", "X", "abababab", "XX", true },
+        { "failed long prefix", "ababc", "X", "abababca", "abXa", true },
+        { "replacement holding the find text", "a", "aa", "aXa", "aaXaa", true },
+        { "inserted text not searched again", "ab", "a", "aabb", "aab", true },
+        { "regular-expression characters are literal", ".*", "+", "a.*b", "a+b", true },
+        { "dot matches only a dot", "a.c", "X", "abc", "abc", false },
+        { "brackets and backslash", "[\\d]", "#", "x[\\d]y", "x#y", true },
+        { "a grave / A grave", "\xE0", "x", "\xC0", "\xC0", true },
+        { "A grave replaced, a grave kept", "\xC0", "x", "\xE0\xC0", "\xE0x", true },
+        { "s caron pair", "\x9A", "x", "\x8A", "\x8A", true },
+        { "S caron pair", "\x8A", "x", "\x9A", "\x9A", true },
+        { "y diaeresis pair", "\xFF", "x", "\x9F", "\x9F", true },
+        { "OE pair in a word", "c\x9Cur", "x", "C\x8CUR", "C\x8CUR", true },
+        { "multiplication and division signs differ", "\xF7", "x", "\xD7", "\xD7", false },
+        { "sharp s has no partner", "\xDF", "x", "\xFF", "\xFF", false },
+        { "empty find: non-empty line", "", "x", "abc", "abc", true },
+        { "empty find: empty line", "", "x", "", "", false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FindReplaceCore core(c.find, c.replacement);
+        const LineResult r = runLine(core, c.line);
+        EXPECT_EQ(r.out, c.expected);
+        EXPECT_EQ(r.detected, c.detected);
+        EXPECT_EQ(core.matches(), c.detected ? 1 : 0);
+        EXPECT_EQ(core.lines(), 1);
+    }
+}
+
+TEST(FindReplaceCore, CountsLinesWithDetectionAndStartsEachLineAfresh)
+{
+    FindReplaceCore empty("", "x");
+    for (std::string_view line : { "abc", "", "d" })
+        runLine(empty, line);
+    EXPECT_EQ(empty.matches(), 2);
+    EXPECT_EQ(empty.lines(), 3);
+
+    // A partial match at the end of one line must not continue into the next.
+    FindReplaceCore core("ab", "X");
+    EXPECT_EQ(runLine(core, "xa").out, "xa");
+    const LineResult second = runLine(core, "bab");
+    EXPECT_EQ(second.out, "bX");
+    EXPECT_EQ(core.matches(), 1);
+    EXPECT_EQ(core.lines(), 2);
+}
+
+TEST(FindReplaceCore, HoldsBackLessThanTheFindText)
+{
+    // No 'c' in the line, so nothing matches; whatever is held back is pending input.
+    const std::string find = "abababc";
+    FindReplaceCore core(find, "X");
+    std::mt19937 rng(4);
+    const std::string line = test::randomText(rng, "ab", 5000);
+    std::string out;
+    std::size_t fed = 0;
+    for (std::string_view part : test::randomParts(line, rng, 40)) {
+        core.feedLine(part, out);
+        fed += part.size();
+        ASSERT_LE(fed - out.size(), find.size() - 1);
+    }
+    core.endLine(out);
+    EXPECT_EQ(out, line);
+}
+
+// Straightforward model: search the folded line for detection, then replace with repeated
+// std::string::find from after each inserted replacement.
+LineResult model(const std::string &find, const std::string &replacement, std::string line)
+{
+    auto fold = [](std::string s) {
+        for (char &c : s)
+            c = static_cast<char>(foldCaseCp1252(static_cast<unsigned char>(c)));
+        return s;
+    };
+    if (find.empty())
+        return { line, !line.empty() };
+    const bool detected = fold(line).find(fold(find)) != std::string::npos;
+    for (std::size_t at = line.find(find); at != std::string::npos;
+         at = line.find(find, at + replacement.size())) {
+        line.replace(at, find.size(), replacement);
+    }
+    return { line, detected };
+}
+
+TEST(FindReplaceCore, PartsGiveTheSameResultAsTheWholeAndAsTheModel)
+{
+    std::mt19937 rng(5);
+    const std::string alphabet = "aAb\xE0\xC0";
+    for (int round = 0; round < 500; ++round) {
+        const std::string find = test::randomText(rng, alphabet, 4);
+        const std::string replacement = test::randomText(rng, alphabet, 3);
+        SCOPED_TRACE("find '" + find + "' replacement '" + replacement + "'");
+        FindReplaceCore whole(find, replacement), parted(find, replacement);
+        for (int l = 0; l < 5; ++l) {
+            const std::string line = test::randomText(rng, alphabet, 30);
+            SCOPED_TRACE("line '" + line + "'");
+            const LineResult expected = model(find, replacement, line);
+            const LineResult w = runLine(whole, line);
+            LineResult p;
+            for (std::string_view part : test::randomParts(line, rng))
+                parted.feedLine(part, p.out);
+            p.detected = parted.endLine(p.out);
+            EXPECT_EQ(w.out, expected.out);
+            EXPECT_EQ(w.detected, expected.detected);
+            EXPECT_EQ(p.out, expected.out);
+            EXPECT_EQ(p.detected, expected.detected);
+        }
+        EXPECT_EQ(parted.matches(), whole.matches());
+        EXPECT_EQ(parted.lines(), whole.lines());
+    }
+}
+
+} // namespace
+} // namespace quendo

@@ -1,0 +1,133 @@
+#include "operations/fixed_length.h"
+
+#include "chunks.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace quendo {
+namespace {
+
+TEST(LineLengthFromReply, AcceptsSignedWholeNumbersFromTwoUp)
+{
+    struct Case
+    {
+        std::string reply;
+        std::optional<int> expected;
+    };
+    const std::vector<Case> cases = {
+        { "10", 10 },
+        { "  10\t", 10 },
+        { "\t+7 ", 7 },
+        { "2", 2 },
+        { "007", 7 },
+        { "32767", 32767 },
+        { "00000000000000000000032767", 32767 },
+        { "1", std::nullopt }, // would never consume the source
+        { "0", std::nullopt },
+        { "-0", std::nullopt },
+        { "-5", std::nullopt },
+        { "-32768", std::nullopt },
+        { "32768", std::nullopt },
+        { "99999999999999999999999", std::nullopt },
+        { "", std::nullopt }, // a cancelled prompt
+        { "   ", std::nullopt },
+        { "+", std::nullopt },
+        { "-", std::nullopt },
+        { "+-3", std::nullopt },
+        { "+ 5", std::nullopt },
+        { "1 2", std::nullopt },
+        { "2.5", std::nullopt },
+        { "10.0", std::nullopt },
+        { "1e3", std::nullopt },
+        { "0x10", std::nullopt },
+        { "12a", std::nullopt },
+        { "ten", std::nullopt },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE("reply '" + c.reply + "'");
+        EXPECT_EQ(lineLengthFromReply(c.reply), c.expected);
+    }
+}
+
+struct FixedCase
+{
+    const char *name;
+    int n;
+    std::string in;
+    std::string expected;
+    std::int64_t steps;
+};
+
+TEST(FixedLengthCore, CutsTheSourceIntoLinesOfNMinusOneBytes)
+{
+    const std::vector<FixedCase> cases = {
+        { "groups of two", 3, "abcdefg", "\r\nab\r\ncd\r\nef\r\ng", 11 },
+        { "line ends become spaces", 4, "ab\r\ncd", "\r\nab \r\n cd", 8 },
+        { "multiple of n-1 has no final break", 3, "abcd", "\r\nab\r\ncd", 6 },
+        { "one byte a line", 2, "abc", "\r\na\r\nb\r\nc", 6 },
+        { "exactly one line", 5, "abcd", "\r\nabcd", 5 },
+        { "one byte into the second line", 5, "abcde", "\r\nabcd\r\ne", 7 },
+        { "longest length", 32767, "abc", "\r\nabc", 4 },
+        { "lone CR and LF", 3, "\r\n\n\r", "\r\n  \r\n  ", 6 },
+        { "empty source", 3, "", "\r\n", 1 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FixedLengthCore core(c.n);
+        std::string out;
+        core.feed(c.in, out);
+        core.finish(out);
+        EXPECT_EQ(out, c.expected);
+        EXPECT_EQ(core.steps(), c.steps);
+    }
+}
+
+// The operation step by step: a step emits CR LF when the step count is a multiple of n and
+// reads one byte otherwise; the end test follows every step.
+std::string stepwise(int n, std::string_view in, std::int64_t &steps)
+{
+    std::string out;
+    steps = 0;
+    std::size_t read = 0;
+    do {
+        if (steps % n == 0) {
+            out += "\r\n";
+        } else {
+            const char c = in[read++];
+            out += (c == '\r' || c == '\n') ? ' ' : c;
+        }
+        ++steps;
+    } while (read < in.size());
+    return out;
+}
+
+TEST(FixedLengthCore, PartsGiveTheSameResultAsTheWholeAndAsTheStepwiseRun)
+{
+    std::mt19937 rng(3);
+    for (int round = 0; round < 300; ++round) {
+        const int n = std::uniform_int_distribution<int>(2, 9)(rng);
+        const std::string in = test::randomText(rng, "ab\r\n", 60);
+        SCOPED_TRACE("n " + std::to_string(n) + " source '" + in + "'");
+        FixedLengthCore whole(n), parted(n);
+        std::string wholeOut, partedOut;
+        whole.feed(in, wholeOut);
+        whole.finish(wholeOut);
+        for (std::string_view part : test::randomParts(in, rng))
+            parted.feed(part, partedOut);
+        parted.finish(partedOut);
+        EXPECT_EQ(partedOut, wholeOut);
+        EXPECT_EQ(parted.steps(), whole.steps());
+
+        std::int64_t steps = 0;
+        EXPECT_EQ(wholeOut, stepwise(n, in, steps));
+        EXPECT_EQ(whole.steps(), steps);
+    }
+}
+
+} // namespace
+} // namespace quendo

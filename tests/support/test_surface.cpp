@@ -1,0 +1,84 @@
+#include "test_surface.h"
+
+namespace quendo::testing {
+
+TestSurface::TestSurface()
+    : m_controls { ed_path, ed_file, ed_path_dest, ed_file_new, Frame_work, Frame_path,
+        ProgressBar1, StatusBar1, mnuFile, mnu_nuovo, mnuEsci, mnuFiltri, mnuUtility, mnu_stop }
+{
+    ed_path.setText(QStringLiteral("Seleziona un file di testo da filtrare..."));
+}
+
+void TestSurface::showMessage(const QString &text)
+{
+    events << QStringLiteral("message: ") + text;
+    if (onMessage)
+        onMessage(text);
+    messages << text;
+}
+
+QString TestSurface::askText(const QString &prompt)
+{
+    events << QStringLiteral("prompt: ") + prompt;
+    prompts << prompt;
+    if (promptAnswers.empty())
+        return {};
+    QString answer = promptAnswers.front();
+    promptAnswers.pop_front();
+    return answer;
+}
+
+void TestSurface::yieldToEvents()
+{
+    ++yields;
+    if (onYield)
+        onYield(yields);
+}
+
+void TestSurface::endProgram()
+{
+    ended = true;
+    throw ProgramEnded {};
+}
+
+std::optional<QString> TestSurface::openFileDialog(
+    const QString &initialName, const QString &filter)
+{
+    events << QStringLiteral("dialog: ") + initialName + QLatin1Char('|') + filter;
+    if (dialogAnswers.empty())
+        return std::nullopt;
+    auto answer = dialogAnswers.front();
+    dialogAnswers.pop_front();
+    return answer;
+}
+
+bool TestSurface::isAvailable(Command command) const
+{
+    switch (command) {
+    case Command::New:
+        return mnuFile.isEnabled() && mnu_nuovo.isEnabled();
+    case Command::Exit:
+        return mnuFile.isEnabled() && mnuEsci.isEnabled();
+    case Command::Stop:
+        return mnu_stop.isEnabled();
+    case Command::Ascii:
+    case Command::FixLen:
+    case Command::Unix:
+        return mnuFiltri.isEnabled();
+    case Command::FindReplace:
+    case Command::Split:
+    case Command::NumberLines:
+        return mnuUtility.isEnabled();
+    }
+    return false;
+}
+
+bool TestSurface::choose(Command command)
+{
+    if (!m_handler || !isAvailable(command))
+        return false;
+    m_handler->command(command);
+    return true;
+}
+
+} // namespace quendo::testing
