@@ -2,7 +2,9 @@
 
 #include "textfiles/codepage.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 namespace quendo {
@@ -24,7 +26,32 @@ std::vector<std::size_t> bordersOf(std::string_view text)
     return borders;
 }
 
+// The search state after text, started clean: the length of the longest end of text that
+// begins pattern. text holds no whole match.
+std::size_t tailState(std::string_view text, std::string_view pattern,
+                      const std::vector<std::size_t> &borders)
+{
+    std::size_t q = 0;
+    for (char c : text) {
+        while (q > 0 && pattern[q] != c)
+            q = borders[q - 1];
+        if (pattern[q] == c)
+            ++q;
+    }
+    return q;
+}
+
 } // namespace
+
+std::size_t FindReplaceCore::exactTailState(std::string_view text) const
+{
+    return tailState(text, m_find, m_findBorders);
+}
+
+std::size_t FindReplaceCore::foldedTailState(std::string_view foldedText) const
+{
+    return tailState(foldedText, m_foldedFind, m_foldedBorders);
+}
 
 FindReplaceCore::FindReplaceCore(std::string find, std::string replacement)
     : m_find(std::move(find))
@@ -39,6 +66,8 @@ FindReplaceCore::FindReplaceCore(std::string find, std::string replacement)
         for (int b = 0; b < 256; ++b)
             m_foldStarts[b] = m_fold[b] == static_cast<unsigned char>(m_foldedFind[0]);
     m_findBorders = bordersOf(m_find);
+    if (!m_find.empty())
+        m_searchers = std::make_unique<Searchers>(m_find, m_foldedFind);
     m_foldedBorders = bordersOf(m_foldedFind);
 }
 
@@ -53,6 +82,15 @@ void FindReplaceCore::feedLine(std::string_view part, std::string &out)
     }
     if (!m_detected)
         detect(part);
+    if (!m_detected && m_exactMatched == 0) {
+        // No match ignoring case means no exact one: only an end of the part that begins the
+        // find text must wait for the next part.
+        const std::size_t n = part.size();
+        const std::size_t q = exactTailState(part.substr(n - std::min(n, m_find.size() - 1)));
+        out.append(part.data(), n - q);
+        m_exactMatched = q;
+        return;
+    }
     replace(part, out);
 }
 
@@ -78,12 +116,21 @@ void FindReplaceCore::detect(std::string_view part)
     std::size_t q = m_foldedMatched;
     while (p != end) {
         if (q == 0) {
-            while (p != end && !m_foldStarts[*p])
-                ++p;
-            if (p == end)
+            // From a clean state the rest is searched in one pass over its folded copy; only
+            // the tail that could begin a match across the part's edge needs the byte search.
+            const std::size_t n = std::size_t(end - p);
+            if (m_scratch.size() < n)
+                m_scratch.resize(std::max(n, 2 * m_scratch.size()));
+            char *folded = m_scratch.data();
+            const unsigned char *fold = m_fold.data();
+            for (std::size_t i = 0; i < n; ++i)
+                folded[i] = static_cast<char>(fold[p[i]]);
+            if (std::search(folded, folded + n, m_searchers->folded) != folded + n) {
+                m_detected = true;
                 break;
-            q = 1;
-            ++p;
+            }
+            q = foldedTailState(std::string_view(folded, n).substr(n - std::min(n, m - 1)));
+            break;
         } else if (static_cast<unsigned char>(m_foldedFind[q]) == m_fold[*p]) {
             ++q;
             ++p;
@@ -108,15 +155,18 @@ void FindReplaceCore::replace(std::string_view part, std::string &out)
     std::size_t q = m_exactMatched;
     while (p != end) {
         if (q == 0) {
-            const char *hit
-                = static_cast<const char *>(std::memchr(p, m_find[0], std::size_t(end - p)));
-            if (!hit) {
-                out.append(p, std::size_t(end - p));
-                break;
+            const std::size_t n = std::size_t(end - p);
+            const char *hit = std::search(p, end, m_searchers->exact);
+            if (hit != end) {
+                out.append(p, std::size_t(hit - p));
+                out.append(m_replacement);
+                p = hit + m;
+                continue;
             }
-            out.append(p, std::size_t(hit - p));
-            p = hit + 1;
-            q = 1;
+            // No whole match is left: hold back the longest end that begins the find text.
+            q = exactTailState(std::string_view(p, n).substr(n - std::min(n, m - 1)));
+            out.append(p, n - q);
+            break;
         } else if (m_find[q] == *p) {
             ++q;
             ++p;

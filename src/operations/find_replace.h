@@ -6,6 +6,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +33,8 @@ public:
 private:
     void detect(std::string_view part);
     void replace(std::string_view part, std::string &out);
+    std::size_t exactTailState(std::string_view text) const;
+    std::size_t foldedTailState(std::string_view foldedText) const;
 
     std::string m_find;
     std::string m_replacement;
@@ -45,6 +49,23 @@ private:
     // first m_exactMatched bytes, so it needs no buffer of its own.
     std::size_t m_exactMatched = 0;
     std::size_t m_foldedMatched = 0;
+    // Searches from a clean state, prepared once; kept apart so that they keep pointing at
+    // their own copies of the patterns when the core moves.
+    struct Searchers
+    {
+        Searchers(std::string e, std::string f)
+            : exactText(std::move(e))
+            , foldedText(std::move(f))
+            , exact(exactText.data(), exactText.data() + exactText.size())
+            , folded(foldedText.data(), foldedText.data() + foldedText.size())
+        {
+        }
+        std::string exactText, foldedText;
+        std::boyer_moore_searcher<const char *> exact;
+        std::boyer_moore_searcher<const char *> folded;
+    };
+    std::unique_ptr<Searchers> m_searchers;
+    std::vector<char> m_scratch; // the folded copy of a part, for the detection search
     bool m_detected = false;
     bool m_lineHasBytes = false;
     std::int64_t m_matches = 0;

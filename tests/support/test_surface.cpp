@@ -47,9 +47,10 @@ std::optional<QString> TestSurface::openFileDialog(
     events << QStringLiteral("dialog: ") + initialName + QLatin1Char('|') + filter;
     if (dialogAnswers.empty())
         return std::nullopt;
-    auto answer = dialogAnswers.front();
+    const bool chosen = dialogAnswers.front().has_value();
+    const QString path = chosen ? *dialogAnswers.front() : QString();
     dialogAnswers.pop_front();
-    return answer;
+    return chosen ? std::optional<QString>(path) : std::nullopt;
 }
 
 bool TestSurface::isAvailable(Command command) const

@@ -1,0 +1,57 @@
+// Fixed-length lines: CR LF, then the source in groups of n - 1 bytes with CR and LF made
+// spaces, CR LF between groups; the same however the source is cut into parts.
+#include "operations/fixed_length.h"
+#include "fuzz_support.h"
+
+using namespace quendo;
+using namespace quendo::fuzz;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size < 3)
+        return 0;
+    const int n = 2 + (data[0] | data[1] << 8) % 299;
+    PartSizes sizes(data[2]);
+    const std::string_view input(reinterpret_cast<const char *>(data) + 3, size - 3);
+
+    FixedLengthCore whole(n);
+    std::string out;
+    whole.feed(input, out);
+    whole.finish(out);
+
+    const std::string_view view(out);
+    expect(view.substr(0, 2) == "\r\n", "output does not start with CR LF");
+    // Source CR and LF became spaces, so every CR LF after the first is a separator.
+    std::string joined;
+    std::int64_t breaks = 1;
+    std::string_view rest = view.substr(2);
+    while (!rest.empty()) {
+        const std::size_t sep = rest.find("\r\n");
+        const std::string_view group = rest.substr(0, sep);
+        if (sep == std::string_view::npos) {
+            expect(!group.empty() && group.size() <= std::size_t(n - 1),
+                "last group is not 1..n-1 bytes");
+        } else {
+            expect(group.size() == std::size_t(n - 1), "a group before the last is not n-1 bytes");
+            ++breaks;
+        }
+        joined += group;
+        rest = sep == std::string_view::npos ? std::string_view() : rest.substr(sep + 2);
+        expect(sep == std::string_view::npos || !rest.empty(), "output ends with a separator");
+    }
+    std::string expected(input);
+    for (char &c : expected)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    expectEqual("groups joined", expected, joined);
+    expect(whole.steps() == std::int64_t(input.size()) + breaks,
+        "steps() is not bytes read plus CR LFs emitted");
+
+    FixedLengthCore parts(n);
+    std::string chunked;
+    forEachPart(input, sizes, [&](std::string_view part) { parts.feed(part, chunked); });
+    parts.finish(chunked);
+    expectEqual("fed in parts", out, chunked);
+    expect(parts.steps() == whole.steps(), "steps() differ when fed in parts");
+    return 0;
+}

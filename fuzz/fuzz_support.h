@@ -1,0 +1,135 @@
+#pragma once
+// What the fuzz targets share: the line rule written out plainly, parts of sizes drawn from
+// the input, and a failure report that shows where two byte strings part.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quendo::fuzz {
+
+struct RefLine
+{
+    std::string_view text;
+    std::string_view end; // "", "\r" or "\r\n"
+};
+
+// A line ends at CR; an LF right after it belongs to that end; no line follows a final end.
+inline std::vector<RefLine> splitLines(std::string_view in)
+{
+    std::vector<RefLine> lines;
+    std::size_t start = 0;
+    while (start < in.size()) {
+        std::size_t i = start;
+        while (i < in.size() && in[i] != '\r')
+            ++i;
+        if (i == in.size()) {
+            lines.push_back({ in.substr(start), {} });
+            break;
+        }
+        const std::size_t endLen = (i + 1 < in.size() && in[i + 1] == '\n') ? 2 : 1;
+        lines.push_back({ in.substr(start, i - start), in.substr(i, endLen) });
+        start = i + endLen;
+    }
+    return lines;
+}
+
+// A small generator seeded from the input, so that a saved input replays the same parts.
+class PartSizes
+{
+public:
+    explicit PartSizes(std::uint64_t seed)
+        : m_state(seed * 0x9E3779B97F4A7C15ull + 1)
+    {
+    }
+    std::uint64_t next()
+    {
+        std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    // A size from 1 to left, mostly tiny, sometimes all that is left.
+    std::size_t size(std::size_t left)
+    {
+        const std::uint64_t r = next();
+        std::size_t n = 1;
+        switch (r % 8) {
+        case 0:
+        case 1:
+        case 2:
+            break;
+        case 7:
+            n = left;
+            break;
+        default:
+            n = 1 + (r >> 8) % 16;
+            break;
+        }
+        return std::min(n, left);
+    }
+
+private:
+    std::uint64_t m_state;
+};
+
+// Calls feed with consecutive parts of text, empty parts among them, since a reader may hand
+// over an empty buffer.
+template<class Feed> void forEachPart(std::string_view text, PartSizes &sizes, Feed &&feed)
+{
+    while (!text.empty()) {
+        if (sizes.next() % 8 == 0)
+            feed(std::string_view());
+        const std::size_t n = sizes.size(text.size());
+        feed(text.substr(0, n));
+        text.remove_prefix(n);
+    }
+}
+
+inline void printEscaped(const char *label, std::string_view s)
+{
+    std::fprintf(stderr, "  %s (%zu bytes): \"", label, s.size());
+    for (unsigned char c : s.substr(0, 200)) {
+        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\')
+            std::fputc(c, stderr);
+        else
+            std::fprintf(stderr, "\\x%02X", c);
+    }
+    std::fprintf(stderr, s.size() > 200 ? "\"...\n" : "\"\n");
+}
+
+[[noreturn]] inline void fail(const char *what)
+{
+    std::fprintf(stderr, "PROPERTY FAILED: %s\n", what);
+    __builtin_trap();
+}
+
+[[noreturn]] inline void failDiff(
+    const char *what, std::string_view expected, std::string_view actual)
+{
+    const auto diff = std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
+    const std::size_t at = std::size_t(diff.first - expected.begin());
+    std::fprintf(stderr, "PROPERTY FAILED: %s; first difference at byte %zu\n", what, at);
+    const std::size_t from = at > 16 ? at - 16 : 0;
+    std::fprintf(stderr, "  from byte %zu:\n", from);
+    printEscaped("expected", expected.substr(std::min(from, expected.size())));
+    printEscaped("actual  ", actual.substr(std::min(from, actual.size())));
+    __builtin_trap();
+}
+
+inline void expectEqual(const char *what, std::string_view expected, std::string_view actual)
+{
+    if (expected != actual)
+        failDiff(what, expected, actual);
+}
+
+inline void expect(bool ok, const char *what)
+{
+    if (!ok)
+        fail(what);
+}
+
+} // namespace quendo::fuzz

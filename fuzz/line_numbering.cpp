@@ -1,0 +1,43 @@
+// Numbered lines: each output line is its number 1..n in order, ':', TAB, the line, CR LF.
+#include "operations/line_numbering.h"
+#include "fuzz_support.h"
+
+using namespace quendo;
+using namespace quendo::fuzz;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const std::string_view input(reinterpret_cast<const char *>(data), size);
+    const std::vector<RefLine> lines = splitLines(input);
+
+    LineNumberingCore core;
+    std::string out;
+    for (const RefLine &line : lines) {
+        core.beginLine(out);
+        out.append(line.text);
+        core.endLine(out);
+    }
+    expect(core.lines() == std::int64_t(lines.size()), "lines() is not the lines begun");
+
+    // Lines hold no CR, so each numbered line ends at the first CR LF after its prefix.
+    std::string_view rest(out);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::size_t digits = 0;
+        std::uint64_t number = 0;
+        while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9' && digits < 20)
+            number = number * 10 + std::uint64_t(rest[digits++] - '0');
+        expect(digits > 0 && rest[0] != '0', "prefix is not a number without leading zeros");
+        if (number != i + 1) {
+            std::fprintf(stderr, "line %zu numbered %llu\n", i + 1, (unsigned long long)number);
+            fail("numbers are not 1..n in order");
+        }
+        expect(rest.substr(digits, 2) == ":\t", "number not followed by ':' and TAB");
+        rest.remove_prefix(digits + 2);
+        const std::size_t end = rest.find("\r\n");
+        expect(end != std::string_view::npos, "numbered line without CR LF");
+        expectEqual("line with its prefix removed", lines[i].text, rest.substr(0, end));
+        rest.remove_prefix(end + 2);
+    }
+    expect(rest.empty(), "output goes on past the last line");
+    return 0;
+}

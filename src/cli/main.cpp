@@ -1,0 +1,50 @@
+// quendo-cli: the window's five text operations for scripts and the terminal.
+#include "cli/messages.h"
+#include "cli/options.h"
+#include "cli/run_job.h"
+#include "textfiles/file_errors.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <new>
+
+int main(int argc, char **argv)
+{
+    using namespace quendo::cli;
+    // A reader that goes away shows up as EPIPE, reported like any other failed write.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    const Parsed parsed = parseArguments(std::vector<std::string>(argv + 1, argv + argc));
+    switch (parsed.kind) {
+    case Parsed::Kind::Help:
+        std::fputs(text::help().c_str(), stdout);
+        return std::fflush(stdout) == 0 ? kSucceeded : kFileFailed;
+    case Parsed::Kind::Version:
+        std::fwrite(text::kVersion.data(), 1, text::kVersion.size(), stdout);
+        return std::fflush(stdout) == 0 ? kSucceeded : kFileFailed;
+    case Parsed::Kind::Refused:
+        std::fprintf(stderr, "quendo-cli: %s\n", parsed.message.c_str());
+        if (parsed.usageError)
+            std::fprintf(stderr, "%s\n", text::usageHint().c_str());
+        return kRefused;
+    case Parsed::Kind::Run:
+        break;
+    }
+
+    const Options &options = parsed.options;
+    int status = kSucceeded;
+    try {
+        for (const std::string &source : options.sources) {
+            const std::string destination
+                = options.output ? *options.output : defaultDestination(source);
+            status = std::max(
+                status, runJob(options, source, destination, options.sources.size() > 1));
+        }
+    } catch (const std::bad_alloc &) {
+        std::fprintf(stderr, "quendo-cli: %s.\n", quendo::reasonText(ENOMEM).c_str());
+        return kFileFailed;
+    }
+    return status;
+}

@@ -1,0 +1,182 @@
+#include "cli/messages.h"
+
+#include "cli/utf8.h"
+#include "textfiles/file_errors.h"
+
+#include <cstdio>
+
+namespace quendo::cli::text {
+namespace {
+
+std::string quoted(std::string_view s)
+{
+    return "«" + std::string(s) + "»";
+}
+
+} // namespace
+
+std::string help()
+{
+    return R"(Uso: quendo-cli OPERAZIONE [OPZIONI] ORIGINE...
+
+Riscrive file di testo (codifica Windows-1252) come le operazioni della finestra di Quendo.
+Ogni ORIGINE ha il proprio file di destinazione: senza -o è quello che propone la finestra
+(a.txt dà a_New.txt, accanto all'origine). L'origine non viene mai modificata.
+Con ORIGINE "-" si legge l'ingresso standard (serve -o); "-o -" scrive sull'uscita standard.
+
+Operazioni:
+  unix      ogni LF diventa CR LF
+  ascii     ogni carattere terminatore diventa CR LF (richiede -t)
+  fixlen    righe di lunghezza fissa; CR e LF diventano spazi (richiede -n)
+  replace   trova e sostituisce in ogni riga (richiede -f e -r)
+  number    numera le righe
+
+Opzioni:
+  -t, --terminator=C    il carattere terminatore (ascii); gli spazi attorno sono ignorati
+  -n, --length=N        la lunghezza delle righe, da 2 a 32767 (fixlen)
+  -f, --find=TESTO      il testo da cercare (replace); può essere vuoto
+  -r, --replace=TESTO   il testo che lo sostituisce (replace); può essere vuoto
+  -o, --output=DEST     il file di destinazione (con una sola ORIGINE)
+      --truncate        replace e number: svuota prima la destinazione
+  -q, --quiet           non scrive "Linee analizzate"
+      --help            mostra questo aiuto ed esce
+      --version         mostra la versione ed esce
+
+unix, ascii e fixlen riscrivono tutta la destinazione, e solo a lavoro finito: se qualcosa
+va storto, il file di destinazione resta com'era.
+replace e number, come nella finestra, AGGIUNGONO le righe in fondo a una destinazione
+esistente, che conserva il contenuto precedente; se una scrittura fallisce restano le righe
+intere scritte fino a quel punto. Con --truncate la destinazione viene invece riscritta da
+capo, anch'essa solo a lavoro finito.
+
+Le righe lette da replace e number finiscono a ogni CR (un LF subito dopo fa parte della
+fine riga); replace conta le righe in cui il testo compare senza distinguere le maiuscole e
+sostituisce solo quello scritto esattamente così.
+I testi delle opzioni sono in UTF-8 e vengono convertiti in Windows-1252: un carattere che
+la codifica non può rappresentare viene rifiutato.
+
+Stato d'uscita: 0 riuscito; 1 dati rifiutati o uso errato; 2 un file che non si è potuto
+leggere o scrivere (gli altri file vengono comunque elaborati).
+)";
+}
+
+std::string usageHint()
+{
+    return "Provare «quendo-cli --help» per maggiori informazioni.";
+}
+
+std::string unknownOperation(std::string_view name)
+{
+    return "operazione sconosciuta " + quoted(name)
+        + " (possibili: unix, ascii, fixlen, replace, number).";
+}
+
+std::string unknownOption(std::string_view option)
+{
+    return "opzione sconosciuta " + quoted(option) + ".";
+}
+
+std::string missingValue(std::string_view option)
+{
+    return "l'opzione " + quoted(option) + " richiede un valore.";
+}
+
+std::string unexpectedValue(std::string_view option)
+{
+    return "l'opzione " + quoted(option) + " non accetta un valore.";
+}
+
+std::string optionNotFor(std::string_view option, std::string_view operation)
+{
+    return "l'opzione " + quoted(option) + " non vale per l'operazione " + quoted(operation) + ".";
+}
+
+std::string missingOption(std::string_view operation, std::string_view option)
+{
+    return "l'operazione " + quoted(operation) + " richiede l'opzione " + quoted(option) + ".";
+}
+
+std::string missingOperation()
+{
+    return "manca l'operazione (unix, ascii, fixlen, replace o number).";
+}
+
+std::string missingSource()
+{
+    return "manca il file di origine.";
+}
+
+std::string outputNeedsOneSource()
+{
+    return "l'opzione «-o» vale con una sola origine.";
+}
+
+std::string stdinNeedsOutput()
+{
+    return "l'origine «-» (ingresso standard) richiede l'opzione «-o».";
+}
+
+std::string notUtf8(std::string_view option)
+{
+    return option.empty() ? std::string("il testo non è UTF-8 valido.")
+                          : std::string(option) + ": il testo non è UTF-8 valido.";
+}
+
+std::string unencodable(std::string_view option, std::string_view typed, char32_t character)
+{
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(character));
+    return std::string(option) + ": il testo " + quoted(typed) + " contiene il carattere "
+        + quoted(encodeUtf8(std::u32string_view(&character, 1))) + " (" + code
+        + "), che la codifica dei file (Windows-1252) non può rappresentare.";
+}
+
+std::string cannotOpenSource(std::string_view path, int error)
+{
+    return "Impossibile aprire il file di origine " + quoted(path) + ": " + reasonText(error) + ".";
+}
+
+std::string cannotReadSource(std::string_view path, int error, std::string_view after)
+{
+    std::string s
+        = "Impossibile leggere il file di origine " + quoted(path) + ": " + reasonText(error) + ".";
+    if (!after.empty())
+        s.append(" ").append(after);
+    return s;
+}
+
+std::string destinationUnchanged()
+{
+    return "Il file di destinazione non è stato modificato.";
+}
+
+std::string linesReadKept()
+{
+    return "Il file di destinazione contiene le righe lette fino a quel punto.";
+}
+
+std::string cannotWriteDestination(std::string_view path, int error)
+{
+    return "Impossibile scrivere il file di destinazione " + quoted(path) + ": " + reasonText(error)
+        + ". " + destinationUnchanged();
+}
+
+std::string cannotAppendDestination(std::string_view path, std::int64_t line, int error)
+{
+    return "Impossibile scrivere il file di destinazione " + quoted(path) + " alla riga "
+        + std::to_string(line) + ": " + reasonText(error)
+        + ". Le righe precedenti sono state conservate.";
+}
+
+std::string cannotWriteStdout(int error)
+{
+    return "Impossibile scrivere sull'uscita standard: " + reasonText(error) + ".";
+}
+
+std::string destinationIsSource(std::string_view path)
+{
+    return "Il file di destinazione " + quoted(path)
+        + " è il file di origine stesso: indicare un altro file di destinazione con -o.";
+}
+
+} // namespace quendo::cli::text

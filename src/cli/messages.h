@@ -1,0 +1,41 @@
+#pragma once
+// Every text that the command line prints, in one place.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quendo::cli::text {
+
+inline constexpr std::string_view kVersion = "quendo-cli 1.0\n";
+inline constexpr std::string_view kTerminatorRefused = "Inserire al max un carattere!";
+inline constexpr std::string_view kLengthRefused = "Numero di caratteri non valido!";
+inline constexpr std::string_view kLinesRead = "Linee analizzate: ";
+inline constexpr std::string_view kStdin = "ingresso standard";
+
+std::string help();
+std::string usageHint();
+
+std::string unknownOperation(std::string_view name);
+std::string unknownOption(std::string_view option);
+std::string missingValue(std::string_view option);
+std::string unexpectedValue(std::string_view option);
+std::string optionNotFor(std::string_view option, std::string_view operation);
+std::string missingOption(std::string_view operation, std::string_view option);
+std::string missingOperation();
+std::string missingSource();
+std::string outputNeedsOneSource();
+std::string stdinNeedsOutput();
+std::string notUtf8(std::string_view option);
+std::string unencodable(std::string_view option, std::string_view typed, char32_t character);
+
+std::string cannotOpenSource(std::string_view path, int error);
+// after tells what became of the destination.
+std::string cannotReadSource(std::string_view path, int error, std::string_view after);
+std::string destinationUnchanged();
+std::string linesReadKept();
+std::string cannotWriteDestination(std::string_view path, int error);
+std::string cannotAppendDestination(std::string_view path, std::int64_t line, int error);
+std::string cannotWriteStdout(int error);
+std::string destinationIsSource(std::string_view path);
+
+} // namespace quendo::cli::text

@@ -1,0 +1,279 @@
+#include "cli/options.h"
+
+#include "cli/messages.h"
+#include "cli/utf8.h"
+#include "operations/fixed_length.h"
+#include "operations/terminator_to_line_end.h"
+#include "textfiles/codepage.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace quendo::cli {
+namespace {
+
+enum class Key { Terminator, Length, Find, Replace, Output, Truncate, Quiet, Help, Version };
+
+struct OptionInfo
+{
+    Key key;
+    char shortName; // 0 when there is none
+    std::string_view longName;
+    bool takesValue;
+};
+
+constexpr std::array<OptionInfo, 9> kOptions = { {
+    { Key::Terminator, 't', "terminator", true },
+    { Key::Length, 'n', "length", true },
+    { Key::Find, 'f', "find", true },
+    { Key::Replace, 'r', "replace", true },
+    { Key::Output, 'o', "output", true },
+    { Key::Truncate, 0, "truncate", false },
+    { Key::Quiet, 'q', "quiet", false },
+    { Key::Help, 0, "help", false },
+    { Key::Version, 0, "version", false },
+} };
+
+const OptionInfo *byLongName(std::string_view name)
+{
+    for (const auto &o : kOptions)
+        if (o.longName == name)
+            return &o;
+    return nullptr;
+}
+
+const OptionInfo *byShortName(char name)
+{
+    for (const auto &o : kOptions)
+        if (o.shortName != 0 && o.shortName == name)
+            return &o;
+    return nullptr;
+}
+
+std::optional<Operation> operationNamed(std::string_view name)
+{
+    if (name == "unix")
+        return Operation::Unix;
+    if (name == "ascii")
+        return Operation::Ascii;
+    if (name == "fixlen")
+        return Operation::FixLen;
+    if (name == "replace")
+        return Operation::Replace;
+    if (name == "number")
+        return Operation::Number;
+    return std::nullopt;
+}
+
+// The option that only one operation takes, and which one.
+std::optional<Operation> ownerOf(Key key)
+{
+    switch (key) {
+    case Key::Terminator:
+        return Operation::Ascii;
+    case Key::Length:
+        return Operation::FixLen;
+    case Key::Find:
+    case Key::Replace:
+        return Operation::Replace;
+    default:
+        return std::nullopt;
+    }
+}
+
+Parsed refused(std::string message, bool usage)
+{
+    Parsed p;
+    p.kind = Parsed::Kind::Refused;
+    p.message = std::move(message);
+    p.usageError = usage;
+    return p;
+}
+
+// The typed text as code-page bytes, as the window's prompts take it.
+bool toCodePage(
+    std::string_view option, const std::string &typed, std::string &bytes, std::string &message)
+{
+    std::optional<std::u32string> text = decodeUtf8(typed);
+    if (!text) {
+        message = text::notUtf8(option);
+        return false;
+    }
+    Cp1252Encoding encoded = encodeCp1252(*text);
+    if (encoded.unencodable) {
+        message = text::unencodable(option, typed, *encoded.unencodable);
+        return false;
+    }
+    bytes = std::move(encoded.bytes);
+    return true;
+}
+
+} // namespace
+
+Parsed parseArguments(const std::vector<std::string> &args)
+{
+    struct Given
+    {
+        const OptionInfo *info;
+        std::string spelling; // as typed, for messages
+        std::string value;
+    };
+    std::vector<Given> given;
+    std::vector<std::string> operands;
+    bool optionsEnded = false;
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            operands.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg[1] == '-') {
+            const std::size_t eq = arg.find('=');
+            const std::string name = arg.substr(2, eq == std::string::npos ? eq : eq - 2);
+            const OptionInfo *info = byLongName(name);
+            const std::string spelling = "--" + name;
+            if (!info)
+                return refused(text::unknownOption(spelling), true);
+            if (!info->takesValue && eq != std::string::npos)
+                return refused(text::unexpectedValue(spelling), true);
+            std::string value;
+            if (info->takesValue) {
+                if (eq != std::string::npos)
+                    value = arg.substr(eq + 1);
+                else if (i + 1 < args.size())
+                    value = args[++i];
+                else
+                    return refused(text::missingValue(spelling), true);
+            }
+            given.push_back({ info, spelling, std::move(value) });
+            continue;
+        }
+        // A cluster of short options; one that takes a value ends it.
+        for (std::size_t j = 1; j < arg.size(); ++j) {
+            const OptionInfo *info = byShortName(arg[j]);
+            const std::string spelling = std::string("-") + arg[j];
+            if (!info)
+                return refused(text::unknownOption(spelling), true);
+            std::string value;
+            if (info->takesValue) {
+                if (j + 1 < arg.size())
+                    value = arg.substr(j + 1);
+                else if (i + 1 < args.size())
+                    value = args[++i];
+                else
+                    return refused(text::missingValue(spelling), true);
+                given.push_back({ info, spelling, std::move(value) });
+                break;
+            }
+            given.push_back({ info, spelling, {} });
+        }
+    }
+
+    for (const Given &g : given) {
+        if (g.info->key == Key::Help) {
+            Parsed p;
+            p.kind = Parsed::Kind::Help;
+            return p;
+        }
+    }
+    for (const Given &g : given) {
+        if (g.info->key == Key::Version) {
+            Parsed p;
+            p.kind = Parsed::Kind::Version;
+            return p;
+        }
+    }
+
+    if (operands.empty())
+        return refused(text::missingOperation(), true);
+    const std::optional<Operation> op = operationNamed(operands.front());
+    if (!op)
+        return refused(text::unknownOperation(operands.front()), true);
+    const std::string &opName = operands.front();
+
+    Parsed p;
+    p.kind = Parsed::Kind::Run;
+    Options &o = p.options;
+    o.operation = *op;
+    o.sources.assign(operands.begin() + 1, operands.end());
+    const Given *terminator = nullptr, *length = nullptr, *find = nullptr, *replacement = nullptr;
+    for (const Given &g : given) {
+        if (auto owner = ownerOf(g.info->key); owner && *owner != *op)
+            return refused(text::optionNotFor(g.spelling, opName), true);
+        switch (g.info->key) {
+        case Key::Terminator:
+            terminator = &g;
+            break;
+        case Key::Length:
+            length = &g;
+            break;
+        case Key::Find:
+            find = &g;
+            break;
+        case Key::Replace:
+            replacement = &g;
+            break;
+        case Key::Output:
+            o.output = g.value;
+            break;
+        case Key::Truncate:
+            o.truncate = true;
+            break;
+        case Key::Quiet:
+            o.quiet = true;
+            break;
+        case Key::Help:
+        case Key::Version:
+            break;
+        }
+    }
+    if (*op == Operation::Ascii && !terminator)
+        return refused(text::missingOption(opName, "--terminator"), true);
+    if (*op == Operation::FixLen && !length)
+        return refused(text::missingOption(opName, "--length"), true);
+    if (*op == Operation::Replace && !find)
+        return refused(text::missingOption(opName, "--find"), true);
+    if (*op == Operation::Replace && !replacement)
+        return refused(text::missingOption(opName, "--replace"), true);
+    if (o.sources.empty())
+        return refused(text::missingSource(), true);
+    if (o.output && o.sources.size() > 1)
+        return refused(text::outputNeedsOneSource(), true);
+    if (!o.output && std::find(o.sources.begin(), o.sources.end(), "-") != o.sources.end())
+        return refused(text::stdinNeedsOutput(), true);
+
+    std::string message;
+    if (terminator) {
+        std::string entry;
+        if (!toCodePage(terminator->spelling, terminator->value, entry, message))
+            return refused(message, false);
+        std::optional<char> t = terminatorFromEntry(entry);
+        if (!t)
+            return refused(std::string(text::kTerminatorRefused), false);
+        o.terminator = *t;
+    }
+    if (length) {
+        std::string reply;
+        if (!toCodePage(length->spelling, length->value, reply, message))
+            return refused(message, false);
+        std::optional<int> n = lineLengthFromReply(reply);
+        if (!n)
+            return refused(std::string(text::kLengthRefused), false);
+        o.length = *n;
+    }
+    // A refused find text is reported before the replacement is looked at, as in the window.
+    if (find && !toCodePage(find->spelling, find->value, o.find, message))
+        return refused(message, false);
+    if (replacement
+        && !toCodePage(replacement->spelling, replacement->value, o.replacement, message))
+        return refused(message, false);
+    return p;
+}
+
+} // namespace quendo::cli

@@ -1,0 +1,254 @@
+#include "platform/qt/byte_view.h"
+
+#include "textfiles/codepage.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace quendo {
+namespace {
+
+// DejaVu Sans Mono at 13 px, fully hinted, advances exactly 8 px a character.
+constexpr int kFontPixels = 13;
+constexpr const char *kFontFamily = "DejaVu Sans Mono";
+
+bool isAscii(const char *data, std::size_t size)
+{
+    std::uint64_t high = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + i, 8);
+        high |= word;
+    }
+    for (; i < size; ++i)
+        high |= static_cast<unsigned char>(data[i]);
+    return (high & 0x8080808080808080ULL) == 0;
+}
+
+// The view's UTF-8 back to code-page bytes; a character the code page cannot hold (it can
+// only come from outside, and checkInsertion already turns it into '?') becomes '?'.
+QByteArray utf8ToCp1252(const char *data, std::size_t size)
+{
+    QByteArray out(qsizetype(size), Qt::Uninitialized);
+    char *o = out.data();
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < size;) {
+        const auto b = static_cast<unsigned char>(data[i]);
+        if (b < 0x80) {
+            o[n++] = char(b);
+            ++i;
+            continue;
+        }
+        int length = 1;
+        char32_t c = 0xFFFD;
+        if ((b & 0xE0) == 0xC0)
+            length = 2, c = b & 0x1F;
+        else if ((b & 0xF0) == 0xE0)
+            length = 3, c = b & 0x0F;
+        else if ((b & 0xF8) == 0xF0)
+            length = 4, c = b & 0x07;
+        if (length > 1 && i + length <= size) {
+            for (int k = 1; k < length; ++k)
+                c = (c << 6) | (static_cast<unsigned char>(data[i + k]) & 0x3F);
+        } else {
+            length = 1;
+            c = 0xFFFD;
+        }
+        const auto byte = unicodeToCp1252(c);
+        o[n++] = byte ? char(*byte) : '?';
+        i += length;
+    }
+    out.truncate(qsizetype(n));
+    return out;
+}
+
+// The length of the bytes once decoded to UTF-8.
+std::size_t utf8Length(const QByteArray &bytes)
+{
+    static const auto lengths = [] {
+        std::array<unsigned char, 256> table {};
+        for (int b = 0; b < 256; ++b) {
+            const char32_t c = cp1252ToUnicode(static_cast<unsigned char>(b));
+            table[std::size_t(b)] = c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+        }
+        return table;
+    }();
+    std::size_t length = 0;
+    for (const char b : bytes)
+        length += lengths[static_cast<unsigned char>(b)];
+    return length;
+}
+
+// Bytes beyond ASCII go to the view decoded a slice at a time, so that no second copy of a
+// large text is ever held.
+constexpr qsizetype kSlice = qsizetype(1) << 20;
+
+// The editing component measures text with fonts built from the application font and draws
+// it with those fonts completed from the widget's; both must be fully hinted for the advance
+// of exactly kCellWidth.
+void useHintedFonts(QWidget &view)
+{
+    QFont application = QApplication::font();
+    if (application.hintingPreference() != QFont::PreferFullHinting) {
+        application.setHintingPreference(QFont::PreferFullHinting);
+        QApplication::setFont(application);
+    }
+    QFont own(QString::fromLatin1(kFontFamily));
+    own.setPixelSize(kFontPixels);
+    own.setHintingPreference(QFont::PreferFullHinting);
+    view.setFont(own);
+}
+
+} // namespace
+
+ByteView::ByteView(QWidget *parent)
+    : QsciScintillaBase(parent)
+{
+    useHintedFonts(*this);
+    // The text starts at the widget's left edge, so that the ruler's ticks fall on the cells.
+    setFrameShape(QFrame::NoFrame);
+    for (int margin = 0; margin < 5; ++margin)
+        send(SCI_SETMARGINWIDTHN, margin, 0);
+    send(SCI_SETMARGINLEFT, 0, 0);
+    send(SCI_SETMARGINRIGHT, 0, 0);
+
+    const double points = kFontPixels * 72.0 / logicalDpiY();
+    send(SCI_STYLESETFONT, STYLE_DEFAULT, reinterpret_cast<std::intptr_t>(kFontFamily));
+    send(SCI_STYLESETSIZEFRACTIONAL, STYLE_DEFAULT,
+        std::lround(points * int(SC_FONT_SIZE_MULTIPLIER)));
+    send(SCI_STYLECLEARALL);
+    // Control characters take one cell like any other byte.
+    send(SCI_SETCONTROLCHARSYMBOL, '.');
+    send(SCI_SETSELFORE, 1, palette().color(QPalette::HighlightedText).rgb() & 0xFFFFFF);
+    send(SCI_SETSELBACK, 1, palette().color(QPalette::Highlight).rgb() & 0xFFFFFF);
+
+    send(SCI_SETWRAPMODE, SC_WRAP_NONE);
+    // Both scroll bars stay, as on a text box with both, whether or not there is more to see.
+    send(SCI_SETHSCROLLBAR, 1);
+    send(SCI_SETVSCROLLBAR, 1);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    send(SCI_USEPOPUP, SC_POPUP_NEVER);
+    // Only the check of typed and pasted text is wanted. A notice of each insertion would cost
+    // about half a second per append to a view of a million lines.
+    send(SCI_SETMODEVENTMASK, SC_MOD_INSERTCHECK);
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+        [this](int, int type, const char *text, int length, int, int, int, int, int, int) {
+            checkInsertion(type, text, length);
+        });
+    newDocument();
+}
+
+long ByteView::send(unsigned int message, std::uintptr_t wParam, std::intptr_t lParam) const
+{
+    return SendScintilla(message, static_cast<unsigned long>(wParam), static_cast<long>(lParam));
+}
+
+void ByteView::newDocument()
+{
+    // A fresh document frees the old text at once and keeps no style byte per character. It
+    // starts empty: the first insertion then makes the buffer in one allocation.
+    const long document = send(SCI_CREATEDOCUMENT, 0, SC_DOCUMENTOPTION_STYLES_NONE);
+    send(SCI_SETDOCPOINTER, 0, document);
+    send(SCI_RELEASEDOCUMENT, 0, document);
+    send(SCI_SETCODEPAGE, SC_CP_UTF8);
+    // Enter in the view starts a Windows line.
+    send(SCI_SETEOLMODE, SC_EOL_CRLF);
+    // The horizontal scroll bar follows the longest line drawn so far.
+    send(SCI_SETSCROLLWIDTH, 1);
+    send(SCI_SETSCROLLWIDTHTRACKING, 1);
+}
+
+void ByteView::addProgrammatically(const QByteArray &bytes, bool fresh)
+{
+    m_programmatic = true;
+    send(SCI_SETUNDOCOLLECTION, 0);
+    if (isAscii(bytes.constData(), std::size_t(bytes.size()))) {
+        send(SCI_APPENDTEXT, std::size_t(bytes.size()),
+            reinterpret_cast<std::intptr_t>(bytes.constData()));
+    } else {
+        // A fresh document is made to measure once; a growing one keeps its own growth steps.
+        if (fresh)
+            send(SCI_ALLOCATE, utf8Length(bytes) + 1);
+        for (qsizetype at = 0; at < bytes.size(); at += kSlice) {
+            const std::string slice = cp1252ToUtf8(std::string_view(
+                bytes.constData() + at, std::size_t(std::min(kSlice, bytes.size() - at))));
+            send(SCI_APPENDTEXT, slice.size(), reinterpret_cast<std::intptr_t>(slice.data()));
+        }
+    }
+    send(SCI_EMPTYUNDOBUFFER);
+    send(SCI_SETUNDOCOLLECTION, 1);
+    m_programmatic = false;
+}
+
+QByteArray ByteView::bytes() const
+{
+    const auto size = std::size_t(send(SCI_GETLENGTH));
+    const auto *data = static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+    if (size == 0 || data == nullptr)
+        return {};
+    if (isAscii(data, size))
+        return QByteArray(data, qsizetype(size));
+    return utf8ToCp1252(data, size);
+}
+
+void ByteView::setBytes(const QByteArray &bytes)
+{
+    newDocument();
+    addProgrammatically(bytes, true);
+}
+
+void ByteView::appendBytes(const QByteArray &bytes)
+{
+    if (!bytes.isEmpty())
+        addProgrammatically(bytes, false);
+}
+
+void ByteView::setFocus()
+{
+    QWidget::setFocus(Qt::OtherFocusReason);
+}
+
+void ByteView::checkInsertion(int type, const char *text, int length)
+{
+    if (m_programmatic || !(type & SC_MOD_INSERTCHECK) || text == nullptr
+        || isAscii(text, std::size_t(length)))
+        return;
+    // What the user types or pastes is held as the code page holds it, so that the view
+    // shows exactly the bytes that bytes() gives.
+    const QByteArray held = utf8ToCp1252(text, std::size_t(length));
+    const std::string back
+        = cp1252ToUtf8(std::string_view(held.constData(), std::size_t(held.size())));
+    if (back != std::string_view(text, std::size_t(length)))
+        send(SCI_CHANGEINSERTION, back.size(), reinterpret_cast<std::intptr_t>(back.data()));
+}
+
+void ByteView::contextMenuEvent(QContextMenuEvent *event)
+{
+    const bool writable = send(SCI_GETREADONLY) == 0;
+    const bool selected = send(SCI_GETSELECTIONEMPTY) == 0;
+    QMenu menu(this);
+    auto add = [&](const QString &caption, unsigned int message, bool enabled) {
+        QAction *action = menu.addAction(caption, this, [this, message] { send(message); });
+        action->setEnabled(enabled);
+    };
+    add(QStringLiteral("&Annulla"), SCI_UNDO, writable && send(SCI_CANUNDO) != 0);
+    menu.addSeparator();
+    add(QStringLiteral("&Taglia"), SCI_CUT, writable && selected);
+    add(QStringLiteral("&Copia"), SCI_COPY, selected);
+    add(QStringLiteral("&Incolla"), SCI_PASTE, writable && send(SCI_CANPASTE) != 0);
+    add(QStringLiteral("&Elimina"), SCI_CLEAR, writable && selected);
+    menu.addSeparator();
+    add(QStringLiteral("Seleziona &tutto"), SCI_SELECTALL, send(SCI_GETLENGTH) > 0);
+    menu.exec(event->globalPos());
+}
+
+} // namespace quendo

@@ -1,0 +1,369 @@
+#include "platform/qt/qt_window.h"
+
+#include "platform/qt/byte_view.h"
+#include "platform/qt/column_ruler.h"
+#include "platform/qt/controls.h"
+#include "platform/qt/status_panels.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QGroupBox>
+#include <QIdentityProxyModel>
+#include <QInputDialog>
+#include <QLayout>
+#include <QLibraryInfo>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QProxyStyle>
+#include <QTranslator>
+#include <cstdio>
+#include <unistd.h>
+
+// The icon lives in a static library, whose resources must be registered by hand.
+static void registerResources()
+{
+    Q_INIT_RESOURCE(quendo);
+}
+
+namespace quendo {
+namespace {
+
+const QString kTitle = QStringLiteral("Quendo");
+
+// Dialog buttons show their text only, as on the classic desktop the program comes from.
+class ProgramStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+        QStyleHintReturn *data) const override
+    {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
+// Sets the program's look before the window exists, so that every widget inherits it.
+QWidget *withProgramLook(QWidget *parent)
+{
+    registerResources();
+    // The nearest to the classic small window font, fully hinted: the views' 8 px cell
+    // needs whole-pixel advances, and the editing component builds its fonts from this one.
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(8.25);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    QApplication::setFont(font);
+    if (!dynamic_cast<ProgramStyle *>(QApplication::style()))
+        QApplication::setStyle(new ProgramStyle);
+    return parent;
+}
+
+QIcon programIcon()
+{
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/icons/quendo32.xpm"), QSize(32, 32));
+    icon.addFile(QStringLiteral(":/icons/quendo16.xpm"), QSize(16, 16));
+    return icon;
+}
+
+// The file dialog's model writes sizes and dates in the system's locale and takes the folder
+// type from a catalogue without Italian; these columns follow the program's locale instead.
+class ItalianFileColumns : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        const QModelIndex source = mapToSource(index);
+        if (role != Qt::DisplayRole || !files || !source.isValid())
+            return QIdentityProxyModel::data(index, role);
+        const QLocale locale;
+        switch (index.column()) {
+        case 1:
+            if (!files->isDir(source))
+                return locale.formattedDataSize(files->size(source));
+            break;
+        case 2:
+            if (files->isDir(source))
+                return QStringLiteral("Cartella");
+            break;
+        case 3:
+            return locale.toString(files->lastModified(source), QLocale::ShortFormat);
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+
+} // namespace
+
+void installItalianTranslations(QCoreApplication &app)
+{
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    auto *translator = new QTranslator(&app);
+    if (translator->load(
+            QStringLiteral("qtbase_it"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(translator);
+    else
+        delete translator;
+}
+
+std::unique_ptr<QMessageBox> makeMessageBox(QWidget *parent, const QString &text)
+{
+    auto box = std::make_unique<QMessageBox>(parent);
+    box->setWindowTitle(kTitle);
+    box->setIcon(QMessageBox::NoIcon);
+    box->setTextFormat(Qt::PlainText);
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    box->setText(lines);
+    box->setStandardButtons(QMessageBox::Ok);
+    box->setWindowModality(Qt::ApplicationModal);
+    return box;
+}
+
+std::unique_ptr<QInputDialog> makePrompt(QWidget *parent, const QString &prompt)
+{
+    auto dialog = std::make_unique<QInputDialog>(parent);
+    dialog->setWindowTitle(kTitle);
+    dialog->setInputMode(QInputDialog::TextInput);
+    dialog->setLabelText(prompt);
+    dialog->setTextValue(QString());
+    dialog->setWindowModality(Qt::ApplicationModal);
+    return dialog;
+}
+
+std::unique_ptr<QFileDialog> makeOpenFileDialog(
+    QWidget *parent, const QString &initialName, const QString &filter)
+{
+    auto dialog = std::make_unique<QFileDialog>(parent);
+    // Qt's own dialog, so that it speaks Italian on every desktop.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setProxyModel(new ItalianFileColumns(dialog.get()));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    // A typed name need not exist: the program reports a file it cannot open by itself.
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilter(filter);
+    dialog->selectFile(initialName);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    return dialog;
+}
+
+QtWindow::QtWindow(QWidget *parent)
+    : QMainWindow(withProgramLook(parent), kWindowFlags)
+{
+    setObjectName(QStringLiteral("Frm_clear"));
+    setWindowTitle(QStringLiteral("Quendo 1.0"));
+    setWindowIcon(programIcon());
+
+    auto *client = new QWidget(this);
+    client->setFixedSize(kClientSize);
+    setCentralWidget(client);
+    createMenus();
+    createWorkFrame(client);
+    createStatusFrame(client);
+
+    m_statusBar = new StatusPanels(client);
+    m_statusBar->setObjectName(QStringLiteral("StatusBar1"));
+    m_statusBar->setGeometry(0, 529, 736, 17);
+    m_statusBar->setPanelText(2, QStringLiteral("Filtri per file di testo"));
+    m_statusBar->setPanelText(3, QStringLiteral("Line:"));
+
+    m_controls = std::make_unique<Controls>(Controls { *m_edPath, *m_edFile, *m_edPathDest,
+        *m_edFileNew, *m_frameWork, *m_framePath, *m_progress, *m_statusBar, *m_mnuFile,
+        *m_mnuNuovo, *m_mnuEsci, *m_mnuFiltri, *m_mnuUtility, *m_mnuStop });
+
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QtWindow::~QtWindow() = default;
+
+QAction *QtWindow::addCommand(
+    QMenu *menu, const char *name, const QString &caption, Command command)
+{
+    QAction *action = menu->addAction(caption);
+    action->setObjectName(QString::fromLatin1(name));
+    connect(action, &QAction::triggered, this, [this, command] {
+        if (m_handler)
+            m_handler->command(command);
+    });
+    return action;
+}
+
+void QtWindow::createMenus()
+{
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("menuBar"));
+
+    QMenu *file = bar->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    QAction *nuovo = addCommand(file, "mnu_nuovo", QStringLiteral("&Nuovo"), Command::New);
+    file->addSeparator()->setObjectName(QStringLiteral("mnutag"));
+    QAction *esci = addCommand(file, "mnuEsci", QStringLiteral("&Esci"), Command::Exit);
+
+    QMenu *filtri = bar->addMenu(QStringLiteral("Fil&tri"));
+    filtri->setObjectName(QStringLiteral("mnuFiltri"));
+    addCommand(filtri, "mnuASCII", QStringLiteral("Codice &ASCII di fine riga"), Command::Ascii);
+    addCommand(filtri, "mnuFixLen", QStringLiteral("Righe a &lunghezza fissa"), Command::FixLen);
+    addCommand(filtri, "mnuUnix", QStringLiteral("&Unix >> Windows"), Command::Unix);
+
+    QMenu *utility = bar->addMenu(QStringLiteral("&Utility"));
+    utility->setObjectName(QStringLiteral("mnuUtility"));
+    addCommand(utility, "mnuTRovaSostituisci", QStringLiteral("&Trova e sostituisci"),
+        Command::FindReplace);
+    addCommand(utility, "mnuDividi", QStringLiteral("Dividi in più files"), Command::Split);
+    addCommand(utility, "mnuNumeriRiga", QStringLiteral("Inserisci &numeri di riga"),
+        Command::NumberLines);
+
+    // Stop is a command of the bar itself: clicking it or its access key gives the command.
+    QAction *stop = bar->addAction(QStringLiteral("&Stop"));
+    stop->setObjectName(QStringLiteral("mnu_stop"));
+    connect(stop, &QAction::triggered, this, [this] {
+        if (m_handler)
+            m_handler->command(Command::Stop);
+    });
+
+    m_mnuFile = std::make_unique<ActionSwitch>(*file->menuAction());
+    m_mnuNuovo = std::make_unique<ActionSwitch>(*nuovo);
+    m_mnuEsci = std::make_unique<ActionSwitch>(*esci);
+    m_mnuFiltri = std::make_unique<ActionSwitch>(*filtri->menuAction());
+    m_mnuUtility = std::make_unique<ActionSwitch>(*utility->menuAction());
+    m_mnuStop = std::make_unique<ActionSwitch>(*stop);
+    m_mnuFiltri->setEnabled(false);
+    m_mnuUtility->setEnabled(false);
+    m_mnuStop->setEnabled(false);
+}
+
+void QtWindow::createWorkFrame(QWidget *client)
+{
+    auto *frame = new QGroupBox(client);
+    frame->setObjectName(QStringLiteral("Frame_work"));
+    frame->setGeometry(0, 0, 737, 489);
+
+    m_edPath = new LineField(frame);
+    m_edPath->setObjectName(QStringLiteral("ed_path"));
+    m_edPath->setGeometry(8, 16, 721, 19);
+    m_edPath->setText(QStringLiteral("Seleziona un file di testo da filtrare..."));
+
+    m_edFile = new ByteView(frame);
+    m_edFile->setObjectName(QStringLiteral("ed_file"));
+    m_edFile->setGeometry(8, 32, 721, 193);
+    m_edFile->setToolTip(QStringLiteral("File originario"));
+
+    new ColumnRuler(frame);
+
+    m_edPathDest = new LineField(frame);
+    m_edPathDest->setObjectName(QStringLiteral("ed_path_dest"));
+    m_edPathDest->setGeometry(8, 264, 721, 19);
+
+    m_edFileNew = new ByteView(frame);
+    m_edFileNew->setObjectName(QStringLiteral("ed_file_new"));
+    m_edFileNew->setGeometry(8, 280, 721, 201);
+    m_edFileNew->setToolTip(QStringLiteral("File generato"));
+
+    frame->setEnabled(false);
+    m_frameWork = std::make_unique<WidgetSwitch>(*frame);
+}
+
+void QtWindow::createStatusFrame(QWidget *client)
+{
+    auto *frame = new QGroupBox(QStringLiteral("Stato"), client);
+    frame->setObjectName(QStringLiteral("Frame_path"));
+    frame->setGeometry(0, 488, 737, 41);
+    QFont caption(QStringLiteral("DejaVu Sans"));
+    caption.setPointSizeF(8.25);
+    frame->setFont(caption);
+    // The caption is blue whether or not the frame takes input.
+    QPalette blue = frame->palette();
+    for (auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
+        blue.setColor(group, QPalette::WindowText, QColor(0, 0, 255));
+    frame->setPalette(blue);
+
+    auto *bar = new QProgressBar(frame);
+    bar->setObjectName(QStringLiteral("ProgressBar1"));
+    bar->setGeometry(8, 16, 721, 17);
+    bar->setPalette(QApplication::palette());
+    m_progress = std::make_unique<FloatProgress>(*bar);
+
+    frame->setEnabled(false);
+    m_framePath = std::make_unique<WidgetSwitch>(*frame);
+}
+
+void QtWindow::showAtStoredPosition()
+{
+    layout()->activate();
+    setGeometry(QRect(kClientPosition - centralWidget()->pos(), size()));
+    show();
+}
+
+QWidget *QtWindow::dialogParent()
+{
+    return isVisible() ? this : nullptr;
+}
+
+void QtWindow::showMessage(const QString &text)
+{
+    makeMessageBox(dialogParent(), text)->exec();
+}
+
+QString QtWindow::askText(const QString &prompt)
+{
+    auto dialog = makePrompt(dialogParent(), prompt);
+    return dialog->exec() == QDialog::Accepted ? dialog->textValue() : QString();
+}
+
+void QtWindow::yieldToEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void QtWindow::setBusyPointer(bool on)
+{
+    if (on == m_busy)
+        return;
+    m_busy = on;
+    if (on)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
+QString QtWindow::appDirectory() const
+{
+    return QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+}
+
+void QtWindow::endProgram()
+{
+    // At once: no event, no destructor runs after this point.
+    std::fflush(nullptr);
+    ::_exit(0);
+}
+
+std::optional<QString> QtWindow::openFileDialog(const QString &initialName, const QString &filter)
+{
+    auto dialog = makeOpenFileDialog(dialogParent(), initialName, filter);
+    if (dialog->exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList chosen = dialog->selectedFiles();
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return QDir::toNativeSeparators(QFileInfo(chosen.first()).absoluteFilePath());
+}
+
+void QtWindow::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    endProgram();
+}
+
+} // namespace quendo

@@ -1,0 +1,92 @@
+#pragma once
+// The program's one window on Qt: a fixed-size main window that owns every control the logic
+// drives and implements the surface over them. Its menus hand their commands to the handler.
+//
+//   byte_view      the source and result views (code-page bytes, fixed 8 px cells)
+//   column_ruler   the ruler between them, ticking every ten cells
+//   status_panels  the three-panel status bar
+//   controls       path fields, frame and menu switches, the float progress bar
+#include "platform/surface.h"
+
+#include <QMainWindow>
+#include <memory>
+#include <optional>
+
+class QCoreApplication;
+class QFileDialog;
+class QInputDialog;
+class QMessageBox;
+
+namespace quendo {
+
+class ActionSwitch;
+class ByteView;
+class FloatProgress;
+class LineField;
+class StatusPanels;
+class WidgetSwitch;
+
+// Qt's own texts (dialog buttons, the file dialog) in Italian, like the rest of the program.
+void installItalianTranslations(QCoreApplication &app);
+
+// The dialogs as the window opens them; exec() shows them modally.
+std::unique_ptr<QMessageBox> makeMessageBox(QWidget *parent, const QString &text);
+std::unique_ptr<QInputDialog> makePrompt(QWidget *parent, const QString &prompt);
+std::unique_ptr<QFileDialog> makeOpenFileDialog(
+    QWidget *parent, const QString &initialName, const QString &filter);
+
+class QtWindow : public QMainWindow, public Surface
+{
+    Q_OBJECT
+public:
+    static constexpr QSize kClientSize { 736, 546 };
+    static constexpr QPoint kClientPosition { 149, 120 };
+
+    explicit QtWindow(QWidget *parent = nullptr);
+    ~QtWindow() override;
+
+    // Shows the window with its client area (below the menu bar) at the stored position.
+    void showAtStoredPosition();
+
+    Controls &controls() override { return *m_controls; }
+    void setCommandHandler(CommandHandler *handler) override { m_handler = handler; }
+    void showMessage(const QString &text) override;
+    QString askText(const QString &prompt) override;
+    void yieldToEvents() override;
+    void setBusyPointer(bool on) override;
+    QString appDirectory() const override;
+    [[noreturn]] void endProgram() override;
+    std::optional<QString> openFileDialog(
+        const QString &initialName, const QString &filter) override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createMenus();
+    void createWorkFrame(QWidget *client);
+    void createStatusFrame(QWidget *client);
+    QAction *addCommand(QMenu *menu, const char *name, const QString &caption, Command command);
+    QWidget *dialogParent();
+
+    CommandHandler *m_handler = nullptr;
+    bool m_busy = false;
+
+    LineField *m_edPath = nullptr;
+    ByteView *m_edFile = nullptr;
+    LineField *m_edPathDest = nullptr;
+    ByteView *m_edFileNew = nullptr;
+    StatusPanels *m_statusBar = nullptr;
+    std::unique_ptr<WidgetSwitch> m_frameWork;
+    std::unique_ptr<WidgetSwitch> m_framePath;
+    std::unique_ptr<FloatProgress> m_progress;
+    std::unique_ptr<ActionSwitch> m_mnuFile;
+    std::unique_ptr<ActionSwitch> m_mnuNuovo;
+    std::unique_ptr<ActionSwitch> m_mnuEsci;
+    std::unique_ptr<ActionSwitch> m_mnuFiltri;
+    std::unique_ptr<ActionSwitch> m_mnuUtility;
+    std::unique_ptr<ActionSwitch> m_mnuStop;
+    std::unique_ptr<Controls> m_controls;
+};
+
+} // namespace quendo

@@ -1,0 +1,43 @@
+#include "platform/qt/status_panels.h"
+
+#include <QLabel>
+
+namespace quendo {
+
+StatusPanels::StatusPanels(QWidget *parent)
+    : QWidget(parent)
+{
+    int left = 0;
+    for (std::size_t i = 0; i < m_panels.size(); ++i) {
+        auto *label = new QLabel(this);
+        label->setObjectName(QStringLiteral("StatusBar1_panel%1").arg(i + 1));
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setTextFormat(Qt::PlainText);
+        label->setIndent(3);
+        label->setMinimumWidth(kWidths[i]);
+        label->setGeometry(left, 0, kWidths[i], 17);
+        left += kWidths[i];
+        m_panels[i] = label;
+    }
+}
+
+QLabel *StatusPanels::panel(int index) const
+{
+    if (index < 1 || index > int(m_panels.size()))
+        return nullptr;
+    return m_panels[std::size_t(index - 1)];
+}
+
+void StatusPanels::setPanelText(int index, const QString &text)
+{
+    if (QLabel *label = panel(index))
+        label->setText(text);
+}
+
+QString StatusPanels::panelText(int index) const
+{
+    const QLabel *label = panel(index);
+    return label ? label->text() : QString();
+}
+
+} // namespace quendo

@@ -1,0 +1,61 @@
+#pragma once
+// Append mode as a stream: bytes go after the destination's present content through a buffer,
+// and a record may arrive in parts of any size. When a write fails, a regular file is cut back
+// to the end of its last whole record, so that no part of a record stays behind.
+#include "textfiles/file_errors.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+namespace quendo {
+
+class AppendWriter
+{
+public:
+    AppendWriter();
+    ~AppendWriter();
+    AppendWriter(const AppendWriter &) = delete;
+    AppendWriter &operator=(const AppendWriter &) = delete;
+
+    // Opens path for appending, creating it when missing.
+    bool open(const std::string &path);
+    // Writes to an already open descriptor, which the writer neither closes nor cuts back.
+    void attach(int fd, const std::string &name);
+    // Adds bytes to the current record. False once a write has failed.
+    bool write(std::string_view bytes) { return writeRecords(bytes, {}); }
+    // The bytes written so far end a whole record.
+    void endRecord() { m_recordEnds.push_back(m_buffer.size()); }
+    // Like write, with recordEnds the offsets in bytes just past each record that ends there
+    // (as appendRecords takes them); what follows the last one begins the next record.
+    bool writeRecords(std::string_view bytes, const std::vector<std::size_t> &recordEnds);
+    // Writes out what is buffered and closes. False when any write failed.
+    bool close();
+
+    bool isOpen() const { return m_fd >= 0; }
+    bool failed() const { return m_error.error != 0; }
+    const FileError &error() const { return m_error; }
+    // Whole records that reached the file; after a failure, the ones that were kept.
+    std::int64_t recordsWritten() const { return m_records; }
+
+private:
+    void reset(const std::string &name);
+    bool flush();
+    bool put(std::string_view bytes, const std::vector<std::size_t> &recordEnds);
+
+    int m_fd = -1;
+    bool m_owned = false;
+    bool m_regular = false;
+    off_t m_start = 0; // the file's size before the first write
+    std::string m_buffer;
+    std::vector<std::size_t> m_recordEnds; // within m_buffer
+    std::uint64_t m_written = 0; // bytes that reached the file
+    std::uint64_t m_kept = 0; // of those, the ones up to the end of the last whole record
+    std::int64_t m_records = 0;
+    FileError m_error;
+};
+
+} // namespace quendo

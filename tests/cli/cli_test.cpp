@@ -1,0 +1,377 @@
+// quendo-cli as a user meets it: destinations, messages and exit statuses.
+#include "run_cli.h"
+#include "temp_dir.h"
+#include "textfiles/file_errors.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace quendo;
+using namespace quendo::testing;
+
+namespace {
+
+std::size_t entriesIn(const std::string &folder)
+{
+    std::size_t n = 0;
+    for ([[maybe_unused]] auto &e : std::filesystem::directory_iterator(folder))
+        ++n;
+    return n;
+}
+
+bool contains(const std::string &text, const std::string &part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// One call in a fresh folder holding the source a.txt, whose destination is a_New.txt.
+struct Case
+{
+    const char *name;
+    std::vector<std::string> args;
+    std::string source;
+    std::optional<std::string> before; // the destination beforehand, if there is one
+    int status;
+    std::optional<std::string> after; // the destination afterwards, if there is one
+    std::string err; // a part of stderr; empty: stderr stays empty
+};
+
+class Operations : public ::testing::TestWithParam<Case>
+{
+};
+
+TEST_P(Operations, WriteTheExpectedDestination)
+{
+    const Case &c = GetParam();
+    TempDir dir;
+    dir.write("a.txt", c.source);
+    if (c.before)
+        dir.write("a_New.txt", *c.before);
+    CliCall call;
+    call.args = c.args;
+    call.cwd = dir.path();
+    const CliResult r = runCli(call);
+
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.err.empty())
+        EXPECT_EQ(r.err, "");
+    else
+        EXPECT_TRUE(contains(r.err, c.err)) << r.err;
+    EXPECT_EQ(r.out, "");
+    if (c.after)
+        EXPECT_EQ(readFile(dir.path("a_New.txt")), *c.after);
+    else
+        EXPECT_FALSE(fileExists(dir.path("a_New.txt")));
+    EXPECT_EQ(readFile(dir.path("a.txt")), c.source);
+    EXPECT_EQ(entriesIn(dir.path()), c.after ? 2u : 1u) << "no temporary file is left behind";
+}
+
+const std::string kNone;
+
+INSTANTIATE_TEST_SUITE_P(Cli, Operations,
+    ::testing::Values(
+        Case { "unix", { "unix", "a.txt" }, "a\nb\r\nc", {}, 0, "a\r\nb\r\r\nc\r\n", kNone },
+        Case { "unix_empty", { "unix", "a.txt" }, "", {}, 0, "\r\n", kNone },
+        Case { "unix_overwrites", { "unix", "a.txt" }, "x", "earlier\r\n", 0, "x\r\n", kNone },
+        Case { "ascii", { "ascii", "--terminator= ; ", "a.txt" }, "a;b\n;", {}, 0,
+            "a\r\nb\n\r\n\r\n", kNone },
+        Case { "ascii_code_page", { "ascii", "-t", "€", "a.txt" }, "x\x80y", {}, 0, "x\r\ny\r\n",
+            kNone },
+        Case { "fixlen", { "fixlen", "-n", "4", "a.txt" }, "abcdefg\r\n", {}, 0,
+            "\r\nabc\r\ndef\r\ng  \r\n", kNone },
+        Case { "fixlen_blanks_and_sign", { "fixlen", "--length= +3\t", "a.txt" }, "abc", {}, 0,
+            "\r\nab\r\nc\r\n", kNone },
+        Case { "fixlen_empty", { "fixlen", "-n2", "a.txt" }, "", {}, 0, "\r\n\r\n", kNone },
+        Case { "replace", { "replace", "-f", "ab", "-r", "X", "a.txt" }, "abAB\r\nxx\nAb\rzz", {},
+            0, "XAB\r\nxx\nAb\r\nzz\r\n", "Linee analizzate: 2\n" },
+        Case { "replace_appends", { "replace", "-f", "ab", "-r", "", "a.txt" }, "cab",
+            "earlier\r\n", 0, "earlier\r\nc\r\n", "Linee analizzate: 1\n" },
+        Case { "replace_truncate", { "replace", "--truncate", "--find=b", "--replace=B", "a.txt" },
+            "b", "earlier\r\n", 0, "B\r\n", "Linee analizzate: 1\n" },
+        Case { "replace_code_page", { "replace", "-f", "é", "-r", "è", "a.txt" }, "\xC9t\xE9", {},
+            0, "\xC9t\xE8\r\n", "Linee analizzate: 1\n" },
+        Case { "replace_empty_find", { "replace", "-f", "", "-r", "z", "a.txt" }, "a\r\rb", {}, 0,
+            "a\r\n\r\nb\r\n", "Linee analizzate: 2\n" },
+        Case { "replace_empty_source", { "replace", "-f", "a", "-r", "b", "a.txt" }, "", {}, 0, {},
+            "Linee analizzate: 0\n" },
+        Case { "number", { "number", "a.txt" }, "a\r\n\r\nb\n", {}, 0,
+            "1:\ta\r\n\r\n2:\t\r\n\r\n3:\tb\n\r\n\r\n", "Linee analizzate: 3\n" },
+        Case { "number_appends", { "number", "a.txt" }, "x", "earlier\r\n", 0,
+            "earlier\r\n1:\tx\r\n\r\n", "Linee analizzate: 1\n" },
+        Case { "number_truncate_empty_source", { "number", "--truncate", "a.txt" }, "",
+            "earlier\r\n", 0, "", "Linee analizzate: 0\n" },
+        Case { "number_quiet", { "number", "-q", "a.txt" }, "x", {}, 0, "1:\tx\r\n\r\n", kNone },
+
+        Case { "terminator_two_characters", { "ascii", "-t", "ab", "a.txt" }, "a", {}, 1, {},
+            "Inserire al max un carattere!" },
+        Case { "terminator_only_spaces", { "ascii", "-t", "  ", "a.txt" }, "a", {}, 1, {},
+            "Inserire al max un carattere!" },
+        Case { "terminator_outside_code_page", { "ascii", "-t", "Ω", "a.txt" }, "a", {}, 1, {},
+            "«Ω»" },
+        Case { "length_one", { "fixlen", "-n", "1", "a.txt" }, "a", {}, 1, {},
+            "Numero di caratteri non valido!" },
+        Case { "length_too_large", { "fixlen", "-n", "32768", "a.txt" }, "a", {}, 1, {},
+            "Numero di caratteri non valido!" },
+        Case { "length_not_a_number", { "fixlen", "--length=4x", "a.txt" }, "a", {}, 1, {},
+            "Numero di caratteri non valido!" },
+        Case { "find_outside_code_page", { "replace", "-f", "→", "-r", "x", "a.txt" }, "a",
+            "earlier", 1, "earlier", "«→»" },
+        Case { "replacement_outside_code_page", { "replace", "-f", "a", "-r", "日", "a.txt" }, "a",
+            {}, 1, {}, "«日»" },
+        Case { "find_not_utf8", { "replace", "-f", "\xFF", "-r", "x", "a.txt" }, "a", {}, 1, {},
+            "UTF-8" },
+        Case { "unknown_operation", { "split", "a.txt" }, "a", {}, 1, {}, "«split»" },
+        Case { "unknown_option", { "unix", "--frobnicate", "a.txt" }, "a", {}, 1, {},
+            "«--frobnicate»" },
+        Case {
+            "option_of_another_operation", { "unix", "-t", ";", "a.txt" }, "a", {}, 1, {}, "«-t»" },
+        Case { "missing_terminator", { "ascii", "a.txt" }, "a", {}, 1, {}, "«--terminator»" },
+        Case { "missing_replacement", { "replace", "-f", "a", "a.txt" }, "a", {}, 1, {},
+            "«--replace»" },
+        Case { "missing_value", { "fixlen", "a.txt", "-n" }, "a", {}, 1, {}, "«-n»" },
+        Case { "no_source", { "number" }, "a", {}, 1, {}, "origine" },
+        Case { "output_with_two_sources", { "unix", "-o", "a_New.txt", "a.txt", "a.txt" }, "a", {},
+            1, {}, "una sola origine" },
+        Case { "stdin_without_output", { "unix", "-" }, "a", {}, 1, {}, "«-o»" }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Cli, HelpAndVersion)
+{
+    CliResult help = runCli({ "number", "--help" });
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(contains(help.out, "AGGIUNGONO")) << help.out;
+    EXPECT_TRUE(contains(help.out, "--truncate"));
+    EXPECT_EQ(help.err, "");
+    CliResult version = runCli({ "--version" });
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "quendo-cli 1.0\n");
+    EXPECT_TRUE(contains(runCli({ "unix" }).err, "--help")) << "a usage error points at the help";
+}
+
+TEST(Cli, StandardInputAndOutput)
+{
+    CliResult unix = runCli({ "unix", "-", "-o", "-" }, "a\nb");
+    EXPECT_EQ(unix.status, 0);
+    EXPECT_EQ(unix.out, "a\r\nb\r\n");
+    EXPECT_EQ(unix.err, "");
+
+    CliResult number = runCli({ "number", "-o", "-", "-" }, "x\ry");
+    EXPECT_EQ(number.status, 0);
+    EXPECT_EQ(number.out, "1:\tx\r\n\r\n2:\ty\r\n\r\n") << "messages never mix with the output";
+    EXPECT_EQ(number.err, "Linee analizzate: 2\n");
+
+    TempDir dir;
+    const std::string dest = dir.write("out.txt", "earlier\r\n");
+    CliResult appended = runCli({ "replace", "-f", "a", "-r", "b", "-", "--output=" + dest }, "a");
+    EXPECT_EQ(appended.status, 0);
+    EXPECT_EQ(readFile(dest), "earlier\r\nb\r\n");
+}
+
+TEST(Cli, SeveralSourcesEachGetTheirOwnDestination)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.path("sub"));
+    std::filesystem::create_directory(dir.path("folder"));
+    dir.write("a.txt", "a");
+    dir.write("sub/b.txt", "b\rc");
+    dir.write("z.txt", "z");
+    CliCall call;
+    call.cwd = dir.path();
+    call.args = { "number", "a.txt", "missing.txt", "sub/b.txt", "folder", "z.txt" };
+    CliResult r = runCli(call);
+
+    EXPECT_EQ(r.status, 2) << "a source that cannot be read does not stop the others";
+    EXPECT_EQ(readFile(dir.path("a_New.txt")), "1:\ta\r\n\r\n");
+    EXPECT_EQ(readFile(dir.path("sub/b_New.txt")), "1:\tb\r\n\r\n2:\tc\r\n\r\n");
+    EXPECT_EQ(readFile(dir.path("z_New.txt")), "1:\tz\r\n\r\n");
+    EXPECT_TRUE(contains(r.err, "«missing.txt»: " + reasonText(ENOENT))) << r.err;
+    EXPECT_TRUE(contains(r.err, "«folder»: " + reasonText(EISDIR))) << r.err;
+    EXPECT_TRUE(contains(r.err, "sub/b.txt: Linee analizzate: 2\n")) << r.err;
+}
+
+TEST(Cli, LeftOutDestinationFollowsTheWindowsRule)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.path("sub"));
+    const std::vector<std::pair<std::string, std::string>> names = {
+        { "notes.txt", "notes_New.txt" },
+        { "sub/aü.tüt", "sub/aü_New.tüt" }, // counted in characters, not bytes
+        { "ab", "_New.ab" },
+    };
+    CliCall call;
+    call.cwd = dir.path();
+    call.args = { "unix" };
+    for (const auto &[source, destination] : names) {
+        dir.write(source, source);
+        call.args.push_back(source);
+    }
+    ASSERT_EQ(runCli(call).status, 0);
+    for (const auto &[source, destination] : names)
+        EXPECT_EQ(readFile(dir.path(destination)), source + "\r\n") << destination;
+}
+
+TEST(Cli, DestinationThatIsTheSourceIsRefused)
+{
+    const std::vector<std::vector<std::string>> spellings = {
+        { "-o", "a.txt" }, { "-o", "./a.txt" }, { "-o", "sub/../a.txt" }, { "-o", "link.txt" },
+        { "-o", "hard.txt" }, {}, // the proposed a_New.txt, a link to the source
+    };
+    for (const char *operation : { "unix", "number" }) {
+        for (const auto &spelling : spellings) {
+            TempDir dir;
+            const std::string source = dir.write("a.txt", "line\n");
+            std::filesystem::create_directory(dir.path("sub"));
+            std::filesystem::create_symlink("a.txt", dir.path("link.txt"));
+            std::filesystem::create_symlink("a.txt", dir.path("a_New.txt"));
+            std::filesystem::create_hard_link(source, dir.path("hard.txt"));
+            CliCall call;
+            call.cwd = dir.path();
+            call.args = { operation, "a.txt" };
+            call.args.insert(call.args.end(), spelling.begin(), spelling.end());
+            CliResult r = runCli(call);
+            const std::string shown = spelling.empty() ? "a_New.txt" : spelling.back();
+            EXPECT_EQ(r.status, 2) << operation << " " << shown;
+            EXPECT_TRUE(contains(r.err, "«" + shown + "» è il file di origine stesso")) << r.err;
+            EXPECT_EQ(readFile(source), "line\n");
+            EXPECT_EQ(entriesIn(dir.path()), 5u);
+        }
+    }
+
+    TempDir dir;
+    const std::string source = dir.write("a.txt", "line\n");
+    CliCall call;
+    call.args = { "number", source, "-o", "-" };
+    call.stdoutFile = source;
+    EXPECT_EQ(runCli(call).status, 2) << "the standard output appends to the source";
+    EXPECT_EQ(readFile(source), "line\n");
+}
+
+TEST(Cli, FullDeviceIsAWriteFailure)
+{
+    TempDir dir;
+    const std::string source = dir.write("a.txt", "line\n");
+    CliResult overwrite = runCli({ "unix", source, "-o", "/dev/full" });
+    EXPECT_EQ(overwrite.status, 2);
+    EXPECT_TRUE(contains(overwrite.err, "«/dev/full»: " + reasonText(ENOSPC))) << overwrite.err;
+    CliResult append = runCli({ "number", source, "-o", "/dev/full" });
+    EXPECT_EQ(append.status, 2);
+    EXPECT_TRUE(contains(append.err, "«/dev/full» alla riga 1: " + reasonText(ENOSPC)))
+        << append.err;
+    CliCall toStdout;
+    toStdout.args = { "fixlen", "-n", "9", source, "-o", "-" };
+    toStdout.stdoutFile = "/dev/full";
+    CliResult piped = runCli(toStdout);
+    EXPECT_EQ(piped.status, 2);
+    EXPECT_TRUE(contains(piped.err, "uscita standard: " + reasonText(ENOSPC))) << piped.err;
+}
+
+TEST(Cli, ClosedPipeIsAWriteFailureNotASignal)
+{
+    CliCall call;
+    call.args = { "unix", "-", "-o", "-" };
+    call.input = std::string(3 << 20, '\n');
+    call.closeStdout = true;
+    CliResult r = runCli(call);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(contains(r.err, reasonText(EPIPE))) << r.err;
+}
+
+// The records that number makes of count lines "line".
+std::vector<std::string> numberedRecords(int count)
+{
+    std::vector<std::string> records;
+    for (int i = 1; i <= count; ++i)
+        records.push_back(std::to_string(i) + ":\tline\r\n\r\n");
+    return records;
+}
+
+TEST(Cli, FailedAppendKeepsTheWholeRecordsBeforeIt)
+{
+    TempDir dir;
+    std::string source;
+    for (int i = 0; i < 500; ++i)
+        source += "line\r\n";
+    dir.write("a.txt", source);
+    const std::string earlier = "earlier\r\n";
+    dir.write("a_New.txt", earlier);
+    const rlim_t limit = 1000;
+    std::string kept = earlier;
+    int keptRecords = 0;
+    for (const std::string &record : numberedRecords(500)) {
+        if (kept.size() + record.size() > limit)
+            break;
+        kept += record;
+        ++keptRecords;
+    }
+    CliCall call;
+    call.cwd = dir.path();
+    call.args = { "number", "a.txt" };
+    call.fileSizeLimit = limit;
+    CliResult r = runCli(call);
+
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(readFile(dir.path("a_New.txt")), kept);
+    EXPECT_TRUE(contains(r.err,
+        "«a_New.txt» alla riga " + std::to_string(keptRecords + 1) + ": " + reasonText(EFBIG)))
+        << r.err;
+    EXPECT_FALSE(contains(r.err, "Linee analizzate"));
+}
+
+TEST(Cli, FailedOverwriteLeavesTheDestinationAsItWas)
+{
+    for (std::vector<std::string> args :
+        { std::vector<std::string> { "unix", "a.txt" }, { "number", "--truncate", "a.txt" } }) {
+        TempDir dir;
+        dir.write("a.txt", std::string(5000, 'x'));
+        dir.write("a_New.txt", "earlier\r\n");
+        CliCall call;
+        call.cwd = dir.path();
+        call.args = args;
+        call.fileSizeLimit = 1000;
+        CliResult r = runCli(call);
+        EXPECT_EQ(r.status, 2) << args[0];
+        EXPECT_EQ(readFile(dir.path("a_New.txt")), "earlier\r\n");
+        EXPECT_TRUE(contains(r.err, "non è stato modificato")) << r.err;
+        EXPECT_EQ(entriesIn(dir.path()), 2u) << "the temporary file is removed";
+    }
+}
+
+TEST(Cli, MemoryDoesNotGrowWithTheLongestLine)
+{
+    TempDir dir;
+    const std::size_t size = 40u << 20;
+    dir.write("a.txt", std::string(size, 'a'));
+    const std::vector<std::pair<std::vector<std::string>, std::size_t>> runs = {
+        { { "unix", "a.txt" }, size + 2 },
+        { { "replace", "-f", "ab", "-r", "x", "a.txt", "-q" }, size + 2 },
+        { { "number", "--truncate", "a.txt", "-q" }, size + 7 },
+    };
+    for (const auto &[args, expectedSize] : runs) {
+        CliCall call;
+        call.cwd = dir.path();
+        call.args = args;
+        call.memoryLimit = 24u << 20; // well below the line's size
+        CliResult r = runCli(call);
+        EXPECT_EQ(r.status, 0) << args[0] << ": " << r.err;
+        EXPECT_EQ(std::filesystem::file_size(dir.path("a_New.txt")), expectedSize) << args[0];
+        std::filesystem::remove(dir.path("a_New.txt"));
+    }
+}
+
+TEST(Cli, ProgressOnlyOnATerminal)
+{
+    TempDir dir;
+    const std::string source = dir.write("a.txt", std::string(9u << 20, 'a'));
+    CliCall call;
+    call.args = { "unix", source, "-o", dir.path("out.txt") };
+    EXPECT_EQ(runCli(call).err, "");
+    call.stderrTerminal = true;
+    CliResult shown = runCli(call);
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_TRUE(contains(shown.err, "%")) << shown.err;
+    EXPECT_TRUE(contains(shown.err, "\r\033[K")) << "the bar is cleared at the end";
+}
+
+} // namespace

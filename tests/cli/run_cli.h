@@ -1,0 +1,39 @@
+#pragma once
+// Runs the built quendo-cli as a child process, with its input, outputs and limits arranged.
+#include <optional>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+namespace quendo::testing {
+
+struct CliCall
+{
+    std::vector<std::string> args;
+    std::string input; // fed to the standard input
+    std::string cwd; // empty: the test's own
+    std::optional<std::string> stdoutFile; // the standard output appends here instead
+    bool closeStdout = false; // the reader of the standard output is gone from the start
+    bool stderrTerminal = false; // the standard error is a terminal
+    rlim_t fileSizeLimit = RLIM_INFINITY; // with SIGXFSZ ignored, writes past it fail
+    rlim_t memoryLimit = RLIM_INFINITY; // address space
+};
+
+struct CliResult
+{
+    int status = -1; // the exit status, or 128 + the signal that ended the process
+    std::string out;
+    std::string err;
+};
+
+CliResult runCli(const CliCall &call);
+
+inline CliResult runCli(std::vector<std::string> args, std::string input = {})
+{
+    CliCall call;
+    call.args = std::move(args);
+    call.input = std::move(input);
+    return runCli(call);
+}
+
+} // namespace quendo::testing

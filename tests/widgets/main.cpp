@@ -1,0 +1,15 @@
+#include "platform/qt/qt_window.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char *argv[])
+{
+    // The widgets are real but need no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    quendo::installItalianTranslations(app);
+    return RUN_ALL_TESTS();
+}
