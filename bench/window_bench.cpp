@@ -91,6 +91,8 @@ int main(int argc, char **argv)
     BenchWindow window;
     Frm_clear logic(window);
     window.setCommandHandler(&logic);
+    if (qEnvironmentVariableIsSet("QUENDO_BENCH_YIELD_MS"))
+        logic.setYieldInterval(std::chrono::milliseconds(qEnvironmentVariableIntValue("QUENDO_BENCH_YIELD_MS")));
     logic.Form_Load();
     window.showAtStoredPosition();
     QApplication::processEvents();

@@ -182,7 +182,7 @@ Outcome eachChunk(SourceChannel &src, Output &out, Progress &progress, Feed feed
     return out.write(buffer, {}) ? Outcome::Done : Outcome::WriteFailed;
 }
 
-// The line-wise operations: each line, read in bounded parts, becomes one record.
+// The line-wise operations: each line, read in bounded pieces, becomes one record.
 template<class LineOp>
 Outcome eachLine(SourceChannel &src, Output &out, Progress &progress, LineOp &op)
 {

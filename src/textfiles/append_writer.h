@@ -1,6 +1,6 @@
 #pragma once
 // Append mode as a stream: bytes go after the destination's present content through a buffer,
-// and a record may arrive in parts of any size. When a write fails, a regular file is cut back
+// and a record may arrive in pieces of any size. When a write fails, a regular file is cut back
 // to the end of its last whole record, so that no part of a record stays behind.
 #include "textfiles/file_errors.h"
 

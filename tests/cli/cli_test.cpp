@@ -278,45 +278,49 @@ TEST(Cli, ClosedPipeIsAWriteFailureNotASignal)
     EXPECT_TRUE(contains(r.err, reasonText(EPIPE))) << r.err;
 }
 
-// The records that number makes of count lines "line".
-std::vector<std::string> numberedRecords(int count)
-{
-    std::vector<std::string> records;
-    for (int i = 1; i <= count; ++i)
-        records.push_back(std::to_string(i) + ":\tline\r\n\r\n");
-    return records;
-}
-
 TEST(Cli, FailedAppendKeepsTheWholeRecordsBeforeIt)
 {
-    TempDir dir;
-    std::string source;
-    for (int i = 0; i < 500; ++i)
-        source += "line\r\n";
-    dir.write("a.txt", source);
     const std::string earlier = "earlier\r\n";
-    dir.write("a_New.txt", earlier);
     const rlim_t limit = 1000;
-    std::string kept = earlier;
-    int keptRecords = 0;
-    for (const std::string &record : numberedRecords(500)) {
-        if (kept.size() + record.size() > limit)
-            break;
-        kept += record;
-        ++keptRecords;
+    std::string shortLines, numbered;
+    int fitting = 0;
+    for (int i = 1; i <= 500; ++i) {
+        shortLines += "line\r\n";
+        const std::string record = std::to_string(i) + ":\tline\r\n\r\n";
+        if (earlier.size() + numbered.size() + record.size() <= limit) {
+            numbered += record;
+            ++fitting;
+        }
     }
-    CliCall call;
-    call.cwd = dir.path();
-    call.args = { "number", "a.txt" };
-    call.fileSizeLimit = limit;
-    CliResult r = runCli(call);
+    struct Failure
+    {
+        std::string source;
+        rlim_t limit;
+        std::string kept; // after earlier
+        int failingLine;
+    };
+    const std::vector<Failure> failures = {
+        { shortLines, limit, numbered, fitting + 1 },
+        // The long line has reached the file in several writes before the failure.
+        { "a\r" + std::string(3u << 20, 'b'), 2u << 20, "1:\ta\r\n\r\n", 2 },
+    };
+    for (const Failure &f : failures) {
+        TempDir dir;
+        dir.write("a.txt", f.source);
+        dir.write("a_New.txt", earlier);
+        CliCall call;
+        call.cwd = dir.path();
+        call.args = { "number", "a.txt" };
+        call.fileSizeLimit = f.limit;
+        CliResult r = runCli(call);
 
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(readFile(dir.path("a_New.txt")), kept);
-    EXPECT_TRUE(contains(r.err,
-        "«a_New.txt» alla riga " + std::to_string(keptRecords + 1) + ": " + reasonText(EFBIG)))
-        << r.err;
-    EXPECT_FALSE(contains(r.err, "Linee analizzate"));
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(readFile(dir.path("a_New.txt")) == earlier + f.kept);
+        EXPECT_TRUE(contains(r.err,
+            "«a_New.txt» alla riga " + std::to_string(f.failingLine) + ": " + reasonText(EFBIG)))
+            << r.err;
+        EXPECT_FALSE(contains(r.err, "Linee analizzate"));
+    }
 }
 
 TEST(Cli, FailedOverwriteLeavesTheDestinationAsItWas)

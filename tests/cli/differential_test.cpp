@@ -52,7 +52,7 @@ std::vector<std::string> makeSources()
         }
         sources.push_back(std::move(s));
     }
-    // Lines longer than the parts they are read in, and line ends and matches across the edges
+    // Lines longer than the pieces they are read in, and line ends and matches across the edges
     // of the read buffer.
     for (std::size_t edge : { kMiB - 2, kMiB - 1, kMiB, 2 * kMiB - 1 }) {
         std::string s(edge, 'a');

@@ -160,7 +160,7 @@ void ByteView::newDocument()
     send(SCI_SETDOCPOINTER, 0, document);
     send(SCI_RELEASEDOCUMENT, 0, document);
     send(SCI_SETCODEPAGE, SC_CP_UTF8);
-    // Enter in the view starts a Windows line.
+    // Enter in the view ends a line with CR LF, as the files the program writes do.
     send(SCI_SETEOLMODE, SC_EOL_CRLF);
     // The horizontal scroll bar follows the longest line drawn so far.
     send(SCI_SETSCROLLWIDTH, 1);

@@ -14,7 +14,7 @@ LineField::LineField(QWidget *parent)
 void LineField::setText(const QString &text)
 {
     QLineEdit::setText(text);
-    // A long path shows from its beginning, as a freshly set field does on Windows.
+    // A long path shows from its beginning, where its folder is.
     setCursorPosition(0);
 }
 

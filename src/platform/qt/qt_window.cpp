@@ -35,7 +35,7 @@ namespace {
 
 const QString kTitle = QStringLiteral("Quendo");
 
-// Dialog buttons show their text only, as on the classic desktop the program comes from.
+// Dialog buttons carry their text only, in the plain look of the whole window.
 class ProgramStyle : public QProxyStyle
 {
 public:
