@@ -55,8 +55,11 @@ public:
     void yieldToEvents() override
     {
         auto now = Clock::now();
-        if (yields > 0)
+        if (yields > 0) {
             longestGap = std::max(longestGap, now - lastYield);
+            if (qEnvironmentVariableIsSet("QUENDO_BENCH_GAPS"))
+                std::fprintf(stderr, "gap %.1f ms\n", std::chrono::duration<double, std::milli>(now - lastYield).count());
+        }
         ++yields;
         QtWindow::yieldToEvents();
         lastYield = Clock::now();

@@ -74,8 +74,9 @@ private:
     WorkState m_state;
     SourceChannel m_source;
     bool m_running = false;
-    std::chrono::nanoseconds m_yieldInterval = std::chrono::milliseconds(25);
+    std::chrono::nanoseconds m_yieldInterval = std::chrono::milliseconds(20);
     std::chrono::steady_clock::time_point m_nextYield;
+    std::chrono::steady_clock::duration m_lastFlushCost {};
 };
 
 } // namespace quendo

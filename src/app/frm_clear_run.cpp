@@ -45,6 +45,9 @@ public:
         : m_w(window)
         , m_showProgress(std::move(showProgress))
     {
+        // The source view receives every line again: make room for it once.
+        const std::size_t size = window.m_source.sizeHint();
+        window.m_c.ed_file.reserveForAppend(qsizetype(size + size / 16));
     }
 
     // False when the destination field now names the source itself (the user was told).
@@ -77,6 +80,7 @@ public:
     {
         if (m_destEnds.empty())
             return true;
+        const auto start = std::chrono::steady_clock::now();
         std::size_t written = 0;
         FileError error;
         bool ok = appendRecords(m_destination, m_destBytes, m_destEnds, written, error);
@@ -95,6 +99,7 @@ public:
         m_sourceEnds.clear();
         m_destEnds.clear();
         m_previewEnds.clear();
+        m_w.m_lastFlushCost = std::chrono::steady_clock::now() - start;
         if (!ok)
             m_w.m_surface.showMessage(text::cannotAppendDestination(
                 QFile::decodeName(QByteArray::fromStdString(m_destination)), m_flushed + 1,
@@ -146,7 +151,11 @@ bool Frm_clear::yieldDue()
 bool Frm_clear::yieldAndContinue()
 {
     m_surface.yieldToEvents();
-    m_nextYield = std::chrono::steady_clock::now() + m_yieldInterval;
+    // The window's updates before a yield count against the same budget as the work, so
+    // that the time between two yields stays near the interval.
+    m_nextYield = std::chrono::steady_clock::now()
+        + std::max(m_yieldInterval - m_lastFlushCost, m_yieldInterval / 5);
+    m_lastFlushCost = {};
     return m_state.stop_request.isEmpty();
 }
 

@@ -29,6 +29,8 @@ public:
     virtual void setBytes(const QByteArray &bytes) = 0;
     // Adds bytes after the present content; the same as setting the old content plus bytes.
     virtual void appendBytes(const QByteArray &bytes) = 0;
+    // A hint that about this many bytes will be appended, so that room is made once.
+    virtual void reserveForAppend(qsizetype) { }
     virtual void setFocus() = 0;
 };
 

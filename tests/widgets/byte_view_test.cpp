@@ -63,6 +63,28 @@ TEST(ByteViewTest, AppendingIsSettingTheWhole)
     }
 }
 
+TEST(ByteViewTest, AVeryLongLineIsShownInPiecesAndComesBackWhole)
+{
+    const std::size_t limit = ByteView::kLongestShownLine;
+    QByteArray longLine(qsizetype(limit * 3 + 7), 'x');
+    longLine[qsizetype(limit)] = '\xE8'; // a character beyond ASCII at a break
+    const QByteArray content = "short\r\n" + longLine + "\r\nend";
+    ByteView view;
+    view.setBytes(content);
+    EXPECT_EQ(view.bytes(), content);
+    // Each shown line stays within the limit: the long one takes four.
+    EXPECT_EQ(view.SendScintilla(Sci::SCI_GETLINECOUNT), 6);
+    for (int line = 0; line < 6; ++line)
+        EXPECT_LE(view.SendScintilla(Sci::SCI_LINELENGTH, line), long(limit + 2)) << line;
+
+    // A run that goes on across appends is broken where it passes the limit, too.
+    ByteView grown;
+    grown.setBytes(QByteArray(qsizetype(limit - 1), 'a'));
+    grown.appendBytes("bcd");
+    EXPECT_EQ(grown.bytes(), QByteArray(qsizetype(limit - 1), 'a') + "bcd");
+    EXPECT_EQ(grown.SendScintilla(Sci::SCI_GETLINECOUNT), 2);
+}
+
 TEST(ByteViewTest, ProgrammaticTextLeavesNothingToUndo)
 {
     ByteView view;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quendo {
 namespace {
@@ -87,6 +88,9 @@ std::size_t utf8Length(const QByteArray &bytes)
     return length;
 }
 
+// Marks the line ends that only the view has (see kLongestShownLine).
+constexpr int kDisplayBreak = 8;
+
 // Bytes beyond ASCII go to the view decoded a slice at a time, so that no second copy of a
 // large text is ever held.
 constexpr qsizetype kSlice = qsizetype(1) << 20;
@@ -131,6 +135,8 @@ ByteView::ByteView(QWidget *parent)
     send(SCI_SETSELBACK, 1, palette().color(QPalette::Highlight).rgb() & 0xFFFFFF);
 
     send(SCI_SETWRAPMODE, SC_WRAP_NONE);
+    // Repaints of the visible lines reuse their layout.
+    send(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
     // Both scroll bars stay, as on a text box with both, whether or not there is more to see.
     send(SCI_SETHSCROLLBAR, 1);
     send(SCI_SETVSCROLLBAR, 1);
@@ -165,6 +171,9 @@ void ByteView::newDocument()
     // The horizontal scroll bar follows the longest line drawn so far.
     send(SCI_SETSCROLLWIDTH, 1);
     send(SCI_SETSCROLLWIDTHTRACKING, 1);
+    send(SCI_INDICSETSTYLE, kDisplayBreak, INDIC_HIDDEN);
+    m_tailRun = 0;
+    m_hasDisplayBreaks = false;
 }
 
 void ByteView::addProgrammatically(const QByteArray &bytes, bool fresh)
@@ -172,8 +181,7 @@ void ByteView::addProgrammatically(const QByteArray &bytes, bool fresh)
     m_programmatic = true;
     send(SCI_SETUNDOCOLLECTION, 0);
     if (isAscii(bytes.constData(), std::size_t(bytes.size()))) {
-        send(SCI_APPENDTEXT, std::size_t(bytes.size()),
-            reinterpret_cast<std::intptr_t>(bytes.constData()));
+        appendShown(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     } else {
         // A fresh document is made to measure once; a growing one keeps its own growth steps.
         if (fresh)
@@ -181,7 +189,7 @@ void ByteView::addProgrammatically(const QByteArray &bytes, bool fresh)
         for (qsizetype at = 0; at < bytes.size(); at += kSlice) {
             const std::string slice = cp1252ToUtf8(std::string_view(
                 bytes.constData() + at, std::size_t(std::min(kSlice, bytes.size() - at))));
-            send(SCI_APPENDTEXT, slice.size(), reinterpret_cast<std::intptr_t>(slice.data()));
+            appendShown(slice);
         }
     }
     send(SCI_EMPTYUNDOBUFFER);
@@ -189,12 +197,77 @@ void ByteView::addProgrammatically(const QByteArray &bytes, bool fresh)
     m_programmatic = false;
 }
 
+void ByteView::appendShown(std::string_view utf8)
+{
+    // Usually no run is too long, and the text goes in as it is.
+    std::size_t run = m_tailRun;
+    bool tooLong = false;
+    for (char c : utf8) {
+        if (c == '\r' || c == '\n')
+            run = 0;
+        else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && ++run > kLongestShownLine) {
+            tooLong = true;
+            break;
+        }
+    }
+    if (!tooLong) {
+        send(SCI_APPENDTEXT, utf8.size(), reinterpret_cast<std::intptr_t>(utf8.data()));
+        m_tailRun = run;
+        return;
+    }
+    std::string shown;
+    shown.reserve(utf8.size() + utf8.size() / kLongestShownLine + 1);
+    std::vector<std::size_t> breaks;
+    run = m_tailRun;
+    for (char c : utf8) {
+        if (c == '\r' || c == '\n') {
+            run = 0;
+        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            if (run == kLongestShownLine) {
+                breaks.push_back(shown.size());
+                shown += '\n';
+                run = 0;
+            }
+            ++run;
+        }
+        shown += c;
+    }
+    const auto base = std::size_t(send(SCI_GETLENGTH));
+    send(SCI_APPENDTEXT, shown.size(), reinterpret_cast<std::intptr_t>(shown.data()));
+    send(SCI_SETINDICATORCURRENT, kDisplayBreak);
+    send(SCI_SETINDICATORVALUE, 1);
+    for (std::size_t at : breaks)
+        send(SCI_INDICATORFILLRANGE, base + at, 1);
+    m_tailRun = run;
+    m_hasDisplayBreaks = true;
+}
+
+void ByteView::reserveForAppend(qsizetype bytes)
+{
+    // Growing a large document a step at a time copies all of it at each step.
+    send(SCI_ALLOCATE, std::size_t(send(SCI_GETLENGTH)) + std::size_t(bytes) + 1);
+}
+
 QByteArray ByteView::bytes() const
 {
-    const auto size = std::size_t(send(SCI_GETLENGTH));
-    const auto *data = static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+    auto size = std::size_t(send(SCI_GETLENGTH));
+    auto *data = static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
     if (size == 0 || data == nullptr)
         return {};
+    std::string withoutBreaks;
+    if (m_hasDisplayBreaks) {
+        withoutBreaks.reserve(size);
+        for (std::size_t at = 0; at < size;) {
+            auto end = std::size_t(send(SCI_INDICATOREND, kDisplayBreak, at));
+            if (end <= at || end > size)
+                end = size;
+            if (send(SCI_INDICATORVALUEAT, kDisplayBreak, at) == 0)
+                withoutBreaks.append(data + at, end - at);
+            at = end;
+        }
+        data = withoutBreaks.data();
+        size = withoutBreaks.size();
+    }
     if (isAscii(data, size))
         return QByteArray(data, qsizetype(size));
     return utf8ToCp1252(data, size);

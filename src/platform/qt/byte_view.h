@@ -5,7 +5,9 @@
 
 #include <Qsci/qsciscintillabase.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace quendo {
 
@@ -22,6 +24,13 @@ public:
     QByteArray bytes() const override;
     void setBytes(const QByteArray &bytes) override;
     void appendBytes(const QByteArray &bytes) override;
+    void reserveForAppend(qsizetype bytes) override;
+
+    // Lines longer than this are shown broken into pieces of this many characters: laying out
+    // a line costs time in proportion to its whole length at every first paint, and a record
+    // file of tens of megabytes with no line end would freeze the window. The breaks are
+    // display only; bytes() gives the content without them.
+    static constexpr std::size_t kLongestShownLine = 5000;
     void setFocus() override;
 
 protected:
@@ -33,9 +42,14 @@ private:
     // Adds text without an undo step, so that a large load keeps no copy of itself; fresh
     // when the document has just been made for it.
     void addProgrammatically(const QByteArray &bytes, bool fresh);
+    // Appends UTF-8 text, breaking runs longer than kLongestShownLine for display.
+    void appendShown(std::string_view utf8);
     void checkInsertion(int type, const char *text, int length);
 
     bool m_programmatic = false;
+    // Characters since the last line end at the end of the document, for the display breaks.
+    std::size_t m_tailRun = 0;
+    bool m_hasDisplayBreaks = false;
 };
 
 } // namespace quendo
