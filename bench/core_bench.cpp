@@ -27,7 +27,8 @@ double seconds(const std::function<void()> &work, int repeats = 5)
     for (int i = 0; i < repeats; ++i) {
         auto start = std::chrono::steady_clock::now();
         work();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        best = std::min(
+            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     return best;
 }
@@ -59,7 +60,7 @@ void byteWise(const std::string &src, const std::string &dst, Core core, bool fi
 
 // Line-wise cores: each line through perLine, appended in blocks.
 void lineWise(const std::string &src, const std::string &dst,
-              const std::function<void(const std::string &, std::string &)> &perLine)
+    const std::function<void(const std::string &, std::string &)> &perLine)
 {
     std::remove(dst.c_str());
     SourceChannel in;
@@ -109,22 +110,22 @@ int main(int argc, char **argv)
         { "Codice ASCII (;)", semi, [&] { byteWise(semi, dst, TerminatorToLineEndCore(';')); } },
         { "Lunghezza fissa (10)", crlf, [&] { byteWise(crlf, dst, FixedLengthCore(10), true); } },
         { "Trova e sostituisci", crlf,
-          [&] {
-              FindReplaceCore core("alpha", "ALFA");
-              lineWise(crlf, dst, [&](const std::string &line, std::string &out) {
-                  core.feedLine(line, out);
-                  core.endLine(out);
-              });
-          } },
+            [&] {
+                FindReplaceCore core("alpha", "ALFA");
+                lineWise(crlf, dst, [&](const std::string &line, std::string &out) {
+                    core.feedLine(line, out);
+                    core.endLine(out);
+                });
+            } },
         { "Numeri di riga", crlf,
-          [&] {
-              LineNumberingCore core;
-              lineWise(crlf, dst, [&](const std::string &line, std::string &out) {
-                  core.beginLine(out);
-                  out += line;
-                  core.endLine(out);
-              });
-          } },
+            [&] {
+                LineNumberingCore core;
+                lineWise(crlf, dst, [&](const std::string &line, std::string &out) {
+                    core.beginLine(out);
+                    out += line;
+                    core.endLine(out);
+                });
+            } },
     };
     std::printf("| operazione | core (s) | cat (s) | rapporto |\n| --- | --- | --- | --- |\n");
     for (const auto &row : rows) {

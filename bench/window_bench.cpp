@@ -51,14 +51,18 @@ public:
         answers.pop_front();
         return a;
     }
-    std::optional<QString> openFileDialog(const QString &, const QString &) override { return path; }
+    std::optional<QString> openFileDialog(const QString &, const QString &) override
+    {
+        return path;
+    }
     void yieldToEvents() override
     {
         auto now = Clock::now();
         if (yields > 0) {
             longestGap = std::max(longestGap, now - lastYield);
             if (qEnvironmentVariableIsSet("QUENDO_BENCH_GAPS"))
-                std::fprintf(stderr, "gap %.1f ms\n", std::chrono::duration<double, std::milli>(now - lastYield).count());
+                std::fprintf(stderr, "gap %.1f ms\n",
+                    std::chrono::duration<double, std::milli>(now - lastYield).count());
         }
         ++yields;
         QtWindow::yieldToEvents();
@@ -95,7 +99,8 @@ int main(int argc, char **argv)
     Frm_clear logic(window);
     window.setCommandHandler(&logic);
     if (qEnvironmentVariableIsSet("QUENDO_BENCH_YIELD_MS"))
-        logic.setYieldInterval(std::chrono::milliseconds(qEnvironmentVariableIntValue("QUENDO_BENCH_YIELD_MS")));
+        logic.setYieldInterval(
+            std::chrono::milliseconds(qEnvironmentVariableIntValue("QUENDO_BENCH_YIELD_MS")));
     logic.Form_Load();
     window.showAtStoredPosition();
     QApplication::processEvents();
@@ -117,7 +122,7 @@ int main(int argc, char **argv)
     const long loadPeak = statusKb("VmHWM:") - idle;
     const double size = double(QFile(crlf).size()) / 1024.0;
     std::printf("| caricamento | %.3f s | picco +%.0f MB (%.1f volte il file) |\n", loadSeconds,
-                loadPeak / 1024.0, loadPeak / size);
+        loadPeak / 1024.0, loadPeak / size);
 
     struct Row
     {
@@ -130,7 +135,8 @@ int main(int argc, char **argv)
         { "Unix >> Windows", lf, Command::Unix, {} },
         { "Codice ASCII (;)", semi, Command::Ascii, { QStringLiteral(";") } },
         { "Lunghezza fissa (10)", crlf, Command::FixLen, { QStringLiteral("10") } },
-        { "Trova e sostituisci", crlf, Command::FindReplace, { QStringLiteral("alpha"), QStringLiteral("ALFA") } },
+        { "Trova e sostituisci", crlf, Command::FindReplace,
+            { QStringLiteral("alpha"), QStringLiteral("ALFA") } },
         { "Numeri di riga", crlf, Command::NumberLines, {} },
     };
     for (const auto &row : rows) {
@@ -146,10 +152,10 @@ int main(int argc, char **argv)
         QApplication::processEvents();
         double s = secondsSince(start);
         long peak = statusKb("VmHWM:") - before;
-        std::printf("| %s | %.3f s | picco +%.0f MB | %d pause, la più lunga %.0f ms | %s |\n", row.name, s,
-                    peak / 1024.0, window.yields,
-                    std::chrono::duration<double, std::milli>(window.longestGap).count(),
-                    window.messages.join(QStringLiteral(" / ")).toUtf8().constData());
+        std::printf("| %s | %.3f s | picco +%.0f MB | %d pause, la più lunga %.0f ms | %s |\n",
+            row.name, s, peak / 1024.0, window.yields,
+            std::chrono::duration<double, std::milli>(window.longestGap).count(),
+            window.messages.join(QStringLiteral(" / ")).toUtf8().constData());
     }
     QFile::remove(dir + QStringLiteral("/window_out.txt"));
     return 0;

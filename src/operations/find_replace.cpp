@@ -28,8 +28,8 @@ std::vector<std::size_t> bordersOf(std::string_view text)
 
 // The search state after text, started clean: the length of the longest end of text that
 // begins pattern. text holds no whole match.
-std::size_t tailState(std::string_view text, std::string_view pattern,
-                      const std::vector<std::size_t> &borders)
+std::size_t tailState(
+    std::string_view text, std::string_view pattern, const std::vector<std::size_t> &borders)
 {
     std::size_t q = 0;
     for (char c : text) {

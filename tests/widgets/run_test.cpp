@@ -1,0 +1,182 @@
+// The real window and its logic together, offscreen: what is enabled before, during and after
+// a run, Stop during a yielding run, and commands chosen while a run holds the source.
+#include "app/frm_clear.h"
+#include "platform/qt/qt_window.h"
+#include "qt_printers.h"
+#include "temp_dir.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QProgressBar>
+#include <deque>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace quendo {
+namespace {
+
+// The real window with its modal boxes answered by the test.
+class ScriptedWindow : public QtWindow
+{
+public:
+    void showMessage(const QString &text) override { messages << text; }
+    QString askText(const QString &) override
+    {
+        if (answers.empty())
+            return {};
+        QString a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    std::optional<QString> openFileDialog(const QString &, const QString &) override
+    {
+        return path;
+    }
+    void yieldToEvents() override
+    {
+        ++yields;
+        if (onYield)
+            onYield(yields);
+        QtWindow::yieldToEvents();
+    }
+
+    QString path;
+    std::deque<QString> answers;
+    QStringList messages;
+    int yields = 0;
+    std::function<void(int)> onYield;
+};
+
+class WindowRunTest : public ::testing::Test
+{
+protected:
+    WindowRunTest()
+    {
+        window.setCommandHandler(&logic);
+        logic.setYieldInterval(std::chrono::nanoseconds(0));
+        logic.Form_Load();
+        window.show();
+    }
+
+    QAction *action(const char *name)
+    {
+        QAction *found = window.findChild<QAction *>(QString::fromLatin1(name));
+        if (!found)
+            if (auto *menu = window.findChild<QMenu *>(QString::fromLatin1(name)))
+                found = menu->menuAction();
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    bool enabled(const char *name) { return action(name)->isEnabled(); }
+    bool frameEnabled(const char *name)
+    {
+        return window.findChild<QWidget *>(QString::fromLatin1(name))->isEnabled();
+    }
+
+    void load(const std::string &bytes)
+    {
+        window.path = QString::fromStdString(dir.write("a.txt", bytes));
+        action("mnu_nuovo")->trigger();
+    }
+    std::string destination() const { return testing::readFile(dir.path("a_New.txt")); }
+
+    std::string lines(int count)
+    {
+        std::string s;
+        for (int i = 1; i <= count; ++i)
+            s += std::to_string(i) + "\r\n";
+        return s;
+    }
+
+    testing::TempDir dir;
+    ScriptedWindow window;
+    Frm_clear logic { window };
+};
+
+TEST_F(WindowRunTest, EnabledStatesFromStartThroughALoadAndARun)
+{
+    EXPECT_FALSE(frameEnabled("Frame_work"));
+    EXPECT_FALSE(frameEnabled("Frame_path"));
+    EXPECT_TRUE(enabled("mnu_nuovo"));
+    EXPECT_FALSE(enabled("mnuFiltri"));
+    EXPECT_FALSE(enabled("mnu_stop"));
+
+    load(lines(50));
+    EXPECT_TRUE(frameEnabled("Frame_work"));
+    EXPECT_FALSE(enabled("mnu_nuovo"));
+    EXPECT_TRUE(enabled("mnuFiltri"));
+    EXPECT_TRUE(enabled("mnuUtility"));
+    EXPECT_TRUE(enabled("mnu_stop"));
+
+    struct During
+    {
+        bool nuovo, filtri, utility, stop, esci, busy;
+    } during {};
+    window.onYield = [&](int n) {
+        if (n == 2)
+            during = { enabled("mnu_nuovo"), enabled("mnuFiltri"), enabled("mnuUtility"),
+                enabled("mnu_stop"), enabled("mnuEsci"),
+                QGuiApplication::overrideCursor() != nullptr };
+    };
+    action("mnuNumeriRiga")->trigger();
+    EXPECT_FALSE(during.nuovo);
+    EXPECT_FALSE(during.filtri);
+    EXPECT_FALSE(during.utility);
+    EXPECT_TRUE(during.stop);
+    EXPECT_TRUE(during.esci);
+    EXPECT_TRUE(during.busy);
+    EXPECT_EQ(window.messages.last(), QStringLiteral("Linee analizzate: 50"));
+
+    // After the run: New available, Stop greyed, default pointer, the bar at 0.
+    EXPECT_TRUE(enabled("mnu_nuovo"));
+    EXPECT_TRUE(enabled("mnuFiltri"));
+    EXPECT_TRUE(enabled("mnuUtility"));
+    EXPECT_FALSE(enabled("mnu_stop"));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(window.findChild<QProgressBar *>("ProgressBar1")->value(),
+        window.findChild<QProgressBar *>("ProgressBar1")->minimum());
+}
+
+TEST_F(WindowRunTest, StopChosenDuringARunEndsItAndKeepsTheLinesWritten)
+{
+    load(lines(100));
+    window.onYield = [&](int n) {
+        if (n == 4)
+            action("mnu_stop")->trigger();
+    };
+    action("mnuTRovaSostituisci")->trigger();
+    EXPECT_TRUE(
+        window.messages.last().startsWith(QStringLiteral("Operazione interrotta: 3 linee")));
+    EXPECT_EQ(destination(), "1\r\n2\r\n3\r\n");
+    EXPECT_FALSE(enabled("mnu_stop"));
+    EXPECT_TRUE(enabled("mnu_nuovo"));
+}
+
+TEST_F(WindowRunTest, CommandsChosenDuringARunDoNotStartAnother)
+{
+    load(lines(20));
+    action("mnuDividi")->trigger(); // a first run makes New available
+    bool greyed = false;
+    window.onYield = [&](int n) {
+        if (n != 3)
+            return;
+        greyed = !enabled("mnu_nuovo") && !enabled("mnuFiltri") && !enabled("mnuUtility");
+        // Even a command that reached the logic would start nothing.
+        logic.command(Command::New);
+        logic.command(Command::Unix);
+        logic.command(Command::FindReplace);
+    };
+    window.messages.clear();
+    action("mnuNumeriRiga")->trigger();
+    EXPECT_TRUE(greyed);
+    EXPECT_EQ(window.messages, QStringList { QStringLiteral("Linee analizzate: 20") });
+    EXPECT_EQ(window.path, QString::fromStdString(dir.path("a.txt")));
+    std::string expected;
+    for (int i = 1; i <= 20; ++i)
+        expected += std::to_string(i) + ":\t" + std::to_string(i) + "\r\n\r\n";
+    EXPECT_EQ(destination(), expected);
+}
+
+} // namespace
+} // namespace quendo
