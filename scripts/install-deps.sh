@@ -8,7 +8,12 @@ packages=(
   libgtest-dev
   fonts-dejavu-core
   xvfb xauth xdotool imagemagick x11-utils
+  clang libclang-rt-14-dev
 )
+# The benchmark compares with other tools and times memory.
+if [ "${1:-}" = bench ]; then
+  packages+=(hyperfine dos2unix time)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

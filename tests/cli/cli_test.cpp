@@ -38,6 +38,11 @@ struct Case
     std::string err; // a part of stderr; empty: stderr stays empty
 };
 
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class Operations : public ::testing::TestWithParam<Case>
 {
 };
