@@ -5,9 +5,37 @@
 #include "textfiles/destination_rule.h"
 
 #include <QFile>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace quendo {
+namespace {
+
+// The window holds a source about twice over while it loads it, and a line-wise run shows it
+// once more: a source takes up to four times its size. Beyond 1 GiB the views cannot hold it.
+std::size_t largestShownSource()
+{
+    constexpr std::size_t kViewLimit = std::size_t(1) << 30;
+    std::size_t availableKb = 0;
+    if (FILE *info = std::fopen("/proc/meminfo", "r")) {
+        char key[64];
+        unsigned long long value = 0;
+        while (std::fscanf(info, "%63s %llu kB", key, &value) == 2) {
+            if (std::strcmp(key, "MemAvailable:") == 0) {
+                availableKb = std::size_t(value);
+                break;
+            }
+        }
+        std::fclose(info);
+    }
+    if (availableKb == 0)
+        return kViewLimit;
+    return std::min(kViewLimit, availableKb * 1024 / 4);
+}
+
+} // namespace
 
 QString Frm_clear::ChooseFile(const QString &initial, const QString &filter)
 {
@@ -43,6 +71,11 @@ bool Frm_clear::LoadSource()
     }
     if (!m_source.open(QFile::encodeName(m_state.source_path).toStdString())) {
         m_surface.showMessage(text::cannotOpenSource(m_state.source_path, m_source.error().error));
+        return false;
+    }
+    if (const std::size_t size = m_source.sizeHint(), limit = largestShownSource(); size > limit) {
+        m_source.close();
+        m_surface.showMessage(text::tooLargeToShow(m_state.source_path, size, limit));
         return false;
     }
     // Built aside, so that a failed read leaves the earlier load as it was.

@@ -20,6 +20,16 @@ QString cannotReadSource(const QString &path, int error)
         .arg(path, reason(error));
 }
 
+QString tooLargeToShow(const QString &path, std::size_t size, std::size_t limit)
+{
+    constexpr double kMb = 1024.0 * 1024.0;
+    return QStringLiteral("Il file di origine «%1» è troppo grande per essere mostrato: %2 MB, "
+                          "mentre la finestra ne può mostrare al massimo %3 MB. Per file di "
+                          "queste dimensioni si può usare quendo-cli.")
+        .arg(path, QString::number(double(size) / kMb, 'f', 0),
+             QString::number(double(limit) / kMb, 'f', 0));
+}
+
 QString cannotWriteDestination(const QString &path, int error)
 {
     return QStringLiteral("Impossibile scrivere il file di destinazione «%1»: %2. Il file di "

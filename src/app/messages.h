@@ -3,6 +3,7 @@
 #include "textfiles/file_errors.h"
 
 #include <QString>
+#include <cstddef>
 
 namespace quendo::text {
 
@@ -28,6 +29,7 @@ inline const QString kTrue = QStringLiteral("True");
 QString reason(int error);
 QString cannotOpenSource(const QString &path, int error);
 QString cannotReadSource(const QString &path, int error);
+QString tooLargeToShow(const QString &path, std::size_t size, std::size_t limit);
 QString cannotWriteDestination(const QString &path, int error);
 QString cannotAppendDestination(const QString &path, qint64 line, int error);
 QString destinationIsSource(const QString &path);

@@ -173,3 +173,19 @@ TEST_F(FaultsTest, TheDestinationFieldEditedDuringALineRunTakesEffectAtTheNextLi
     EXPECT_EQ(readFile(dir.path("a_New.txt")), "1:\t1\r\n\r\n2:\t2\r\n\r\n");
     EXPECT_EQ(readFile(other), "3:\t3\r\n\r\n");
 }
+
+TEST_F(FaultsTest, ASourceTooLargeToShowIsRefusedWithItsSize)
+{
+    // Sparse: it takes no room on the disk, and no byte of it is read.
+    const std::string path = dir.path("huge.txt");
+    std::filesystem::resize_file(dir.write("huge.txt", ""), std::uintmax_t(3) << 30);
+    s.dialogAnswers.push_back(q(path));
+    s.messages.clear();
+    ASSERT_TRUE(s.choose(Command::New));
+    ASSERT_EQ(s.messages.size(), 1);
+    EXPECT_TRUE(s.messages[0].contains(q(path)));
+    EXPECT_TRUE(s.messages[0].contains(QStringLiteral("troppo grande per essere mostrato: 3072 MB")))
+        << s.messages[0].toStdString();
+    EXPECT_TRUE(s.isAvailable(Command::New));
+    EXPECT_FALSE(s.isAvailable(Command::Unix));
+}

@@ -1,5 +1,6 @@
 // quendo-cli as a user meets it: destinations, messages and exit statuses.
 #include "run_cli.h"
+#include "sanitizers.h"
 #include "temp_dir.h"
 #include "textfiles/file_errors.h"
 
@@ -349,6 +350,8 @@ TEST(Cli, FailedOverwriteLeavesTheDestinationAsItWas)
 
 TEST(Cli, MemoryDoesNotGrowWithTheLongestLine)
 {
+    if (kUnderAddressSanitizer)
+        GTEST_SKIP() << "an address-space limit leaves no room for the sanitizer's shadow memory";
     TempDir dir;
     const std::size_t size = 40u << 20;
     dir.write("a.txt", std::string(size, 'a'));
