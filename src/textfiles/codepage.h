@@ -15,6 +15,9 @@ std::optional<unsigned char> unicodeToCp1252(char32_t c);
 // ignore case; bytes without a partner in the code page come back unchanged.
 unsigned char foldCaseCp1252(unsigned char byte);
 
+// Appends the UTF-8 form of one code point.
+void appendUtf8(std::string &out, char32_t c);
+
 // Decodes code-page bytes to UTF-8.
 std::string cp1252ToUtf8(std::string_view bytes);
 
