@@ -61,7 +61,8 @@ private:
     bool askBytes(const QString &prompt, std::string &answer, QString *typed = nullptr);
     // The destination field's path in the file system's encoding.
     std::string destinationPath() const;
-    // False (after telling the user) when the destination names the source file itself.
+    // False (after telling the user) when the destination is not given or names the source
+    // file itself.
     bool destinationIsNotSource(const std::string &destination);
     bool yieldDue();
     // Gives the window its events; false when Stop was chosen.

@@ -123,6 +123,10 @@ std::string Frm_clear::destinationPath() const
 
 bool Frm_clear::destinationIsNotSource(const std::string &destination)
 {
+    if (destination.empty()) {
+        m_surface.showMessage(text::kNoDestination);
+        return false;
+    }
     if (!sameFile(destination, QFile::encodeName(m_state.source_path).toStdString()))
         return true;
     m_surface.showMessage(text::destinationIsSource(m_c.ed_path_dest.text()));

@@ -27,7 +27,7 @@ QString tooLargeToShow(const QString &path, std::size_t size, std::size_t limit)
                           "mentre la finestra ne può mostrare al massimo %3 MB. Per file di "
                           "queste dimensioni si può usare quendo-cli.")
         .arg(path, QString::number(double(size) / kMb, 'f', 0),
-             QString::number(double(limit) / kMb, 'f', 0));
+            QString::number(double(limit) / kMb, 'f', 0));
 }
 
 QString cannotWriteDestination(const QString &path, int error)

@@ -184,8 +184,24 @@ TEST_F(FaultsTest, ASourceTooLargeToShowIsRefusedWithItsSize)
     ASSERT_TRUE(s.choose(Command::New));
     ASSERT_EQ(s.messages.size(), 1);
     EXPECT_TRUE(s.messages[0].contains(q(path)));
-    EXPECT_TRUE(s.messages[0].contains(QStringLiteral("troppo grande per essere mostrato: 3072 MB")))
+    EXPECT_TRUE(
+        s.messages[0].contains(QStringLiteral("troppo grande per essere mostrato: 3072 MB")))
         << s.messages[0].toStdString();
     EXPECT_TRUE(s.isAvailable(Command::New));
     EXPECT_FALSE(s.isAvailable(Command::Unix));
+}
+
+TEST_F(FaultsTest, AnEmptyDestinationFieldIsRefusedBeforeAnythingIsAsked)
+{
+    load("a\r\n");
+    s.ed_path_dest.setText({});
+    for (Command c : { Command::Unix, Command::Ascii, Command::NumberLines }) {
+        run(c, { ";" });
+        EXPECT_EQ(s.messages,
+            QStringList { QStringLiteral("Nessun file di destinazione indicato: "
+                                         "scriverne il percorso nel campo sotto "
+                                         "il righello.") });
+        EXPECT_TRUE(s.prompts.isEmpty());
+        expectAfterRun();
+    }
 }
