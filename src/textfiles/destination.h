@@ -16,6 +16,10 @@ namespace quendo {
 
 inline constexpr std::string_view kRecordEnd = "\r\n";
 
+// Writes all of bytes to fd, going on after short writes; on failure, written tells how many
+// went out and error why (a write that takes nothing counts as a full disk).
+bool writeAll(int fd, std::string_view bytes, std::size_t &written, int &error);
+
 class OverwriteWriter
 {
 public:
@@ -24,6 +28,8 @@ public:
     OverwriteWriter(const OverwriteWriter &) = delete;
     OverwriteWriter &operator=(const OverwriteWriter &) = delete;
 
+    // Also removes the temporaries that writers of the same destination, since killed, left
+    // beside it.
     bool open(const std::string &path);
     bool write(std::string_view bytes);
     // Puts the new content in the destination's place; on failure the earlier file stays.

@@ -1,0 +1,351 @@
+// The window's logic against destinations and sources that fail for real.
+#include "child.h"
+#include "fault_env.h"
+#include "reference.h"
+#include "window_fixture.h"
+
+#include <csignal>
+#include <functional>
+#include <optional>
+#include <sys/resource.h>
+
+using namespace quendo;
+using namespace quendo::faults;
+using quendo::testing::WindowTest;
+
+namespace {
+
+const std::string kSource = "alfa;beta\r\ngamma\ndelta\r";
+const std::string kEarlier = "earlier\r\n";
+
+struct WindowOperation
+{
+    const char *name; // as the probe takes it
+    Command command;
+    std::vector<std::string> answers;
+    bool appends;
+    std::function<void(std::string_view, Sink &)> reference;
+    // The summary that a line-wise run ends with, for a source.
+    std::function<std::int64_t(std::string_view)> counted;
+};
+
+const std::vector<WindowOperation> &windowOperations()
+{
+    static const std::vector<WindowOperation> ops = {
+        { "unix", Command::Unix, {}, false, unixRef, {} },
+        { "ascii", Command::Ascii, { ";" }, false,
+            [](std::string_view in, Sink &out) { asciiRef(in, ';', out); }, {} },
+        { "fixlen", Command::FixLen, { "7" }, false,
+            [](std::string_view in, Sink &out) { fixlenRef(in, 7, out); }, {} },
+        { "replace", Command::FindReplace, { "a", "<b>" }, true,
+            [](std::string_view in, Sink &out) { replaceRef(in, "a", "<b>", out); },
+            [](std::string_view in) { return linesFound(in, "a"); } },
+        { "number", Command::NumberLines, {}, true, numberRef, lineCount },
+    };
+    return ops;
+}
+
+std::string recordOf(const WindowOperation &op, std::int64_t number, std::string_view line)
+{
+    return op.command == Command::NumberLines ? numberRecord(number, line)
+                                              : replaceRecord(line, "a", "<b>");
+}
+
+std::string quoted(const std::string &path)
+{
+    return "«" + path + "»";
+}
+
+std::string cannotWrite(const std::string &path, const std::string &reason)
+{
+    return "Impossibile scrivere il file di destinazione " + quoted(path) + ": " + reason
+        + ". Il file di destinazione non è stato modificato.";
+}
+
+std::string cannotAppend(const std::string &path, long long line, const std::string &reason)
+{
+    return "Impossibile scrivere il file di destinazione " + quoted(path) + " alla riga "
+        + std::to_string(line) + ": " + reason + ". Le righe precedenti sono state conservate.";
+}
+
+std::string cannotOpen(const std::string &path, const std::string &reason)
+{
+    return "Impossibile aprire il file di origine " + quoted(path) + ": " + reason + ".";
+}
+
+std::string refusalFor(
+    const WindowOperation &op, const std::string &path, const std::string &reason)
+{
+    return op.appends ? cannotAppend(path, 1, reason) : cannotWrite(path, reason);
+}
+
+QStringList said(const std::string &message)
+{
+    return { QString::fromStdString(message) };
+}
+
+// Writes past a size fail with EFBIG instead of ending the process, while this lives.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_before);
+        const rlimit limit { bytes, m_before.rlim_max };
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_before {};
+    void (*m_handler)(int) = nullptr;
+};
+
+class WindowFaults : public WindowTest
+{
+protected:
+    void runInto(const WindowOperation &op, const std::string &destination)
+    {
+        s.ed_path_dest.setText(q(destination));
+        s.promptAnswers.clear();
+        for (const std::string &a : op.answers)
+            s.promptAnswers.push_back(QString::fromStdString(a));
+        s.messages.clear();
+        s.prompts.clear();
+        ASSERT_TRUE(s.choose(op.command));
+    }
+
+    // The window's logic in a process of its own, as an unprivileged user.
+    ChildResult probe(const std::vector<std::string> &prefix, const WindowOperation &op,
+        const std::string &source, const std::string &destination)
+    {
+        ChildCall call;
+        call.argv = prefix;
+        call.argv.insert(call.argv.end(), { WINDOW_PROBE_PATH, source, destination, op.name });
+        call.argv.insert(call.argv.end(), op.answers.begin(), op.answers.end());
+        return runChild(call);
+    }
+
+    std::optional<std::vector<std::string>> unprivileged(std::string &why)
+    {
+        setMode(dir.path(), 0755);
+        const std::string probePath = WINDOW_PROBE_PATH;
+        return unprivilegedPrefix({ dir.path(), probePath.substr(0, probePath.rfind('/')) }, why);
+    }
+};
+
+TEST_F(WindowFaults, AnUnwritableDestinationIsNamedAndNothingChanges)
+{
+    const std::string source = load(kSource);
+    std::filesystem::create_symlink("/dev/full", dir.path("full-link"));
+    std::filesystem::create_directory(dir.path("cartella"));
+    const std::pair<std::string, std::string> places[] = {
+        { "/dev/full", "spazio esaurito sul disco" },
+        { dir.path("full-link"), "spazio esaurito sul disco" },
+        { dir.path("manca/out.txt"), "il file o la cartella non esiste" },
+        { dir.path("cartella"), "è una cartella, non un file" },
+    };
+    const std::vector<std::string> before = entriesOf(dir.path());
+    for (const auto &[destination, reason] : places) {
+        for (const WindowOperation &op : windowOperations()) {
+            SCOPED_TRACE(destination + " " + op.name);
+            runInto(op, destination);
+            EXPECT_EQ(s.messages, said(refusalFor(op, destination, reason)));
+            EXPECT_EQ(readFile(source), kSource);
+            EXPECT_EQ(entriesOf(dir.path()), before);
+            expectAfterRun();
+        }
+    }
+}
+
+class WindowFilling : public WindowFaults, public ::testing::WithParamInterface<Filling>
+{
+};
+
+TEST_P(WindowFilling, KeepsTheEarlierFileOrTheWholeRecordsBeforeTheFailure)
+{
+    const std::string content = manyLines();
+    const std::string source = load(content);
+    // Long enough that a line-wise run gathers its records into a write that fails partway.
+    w.setYieldInterval(std::chrono::seconds(10));
+    std::optional<SmallDisk> disk;
+    std::string folder = dir.path();
+    std::string reason = "il file supera la dimensione massima consentita";
+    if (GetParam() == Filling::SmallDisk) {
+        folder = dir.path("disco");
+        disk.emplace(folder, std::size_t(1) << 20);
+        if (!disk->mounted())
+            GTEST_SKIP() << disk->why();
+        reason = "spazio esaurito sul disco";
+    }
+    const std::string destination = folder + "/a_New.txt";
+    for (const WindowOperation &op : windowOperations()) {
+        SCOPED_TRACE(op.name);
+        dir.write(destination.substr(dir.path().size() + 1), kEarlier);
+        const std::vector<std::string> before = entriesOf(folder);
+        {
+            std::optional<FileSizeLimit> limit;
+            if (GetParam() == Filling::FileSizeLimit)
+                limit.emplace(1 << 20);
+            runInto(op, destination);
+        }
+        EXPECT_EQ(readFile(source), content);
+        EXPECT_EQ(entriesOf(folder), before) << "no temporary file is left";
+        expectAfterRun();
+        if (!op.appends) {
+            EXPECT_EQ(s.messages, said(cannotWrite(destination, reason)));
+            EXPECT_EQ(readFile(destination), kEarlier);
+            continue;
+        }
+        ASSERT_EQ(s.messages.size(), 1);
+        const long long line = failingLine(s.messages[0].toStdString());
+        EXPECT_EQ(s.messages, said(cannotAppend(destination, line, reason)));
+        EXPECT_GT(line, 1) << "whole records fitted before the disk was full";
+        const std::string kept = firstRecords(content, line - 1,
+            [&](std::int64_t n, std::string_view text) { return recordOf(op, n, text); });
+        EXPECT_TRUE(readFile(destination) == kEarlier + kept)
+            << "the destination keeps exactly the records before line " << line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, WindowFilling,
+    ::testing::Values(Filling::SmallDisk, Filling::FileSizeLimit), fillingName);
+
+TEST_F(WindowFaults, AReadOnlyDestinationIsNamedAndNothingChanges)
+{
+    std::string why;
+    const auto prefix = unprivileged(why);
+    if (!prefix)
+        GTEST_SKIP() << why;
+    const std::string source = dir.write("a.txt", kSource);
+    std::filesystem::create_directory(dir.path("chiusa"));
+    setMode(dir.path("chiusa"), 0555);
+    dir.write("sola-lettura.txt", kEarlier);
+    setMode(dir.path("sola-lettura.txt"), 0444);
+    // The second folder would let the file be replaced; its own permission still refuses it.
+    const std::pair<std::string, mode_t> places[] = {
+        { dir.path("chiusa/out.txt"), 0755 },
+        { dir.path("sola-lettura.txt"), 0777 },
+    };
+    for (const auto &[destination, folderMode] : places) {
+        setMode(dir.path(), folderMode);
+        const std::vector<std::string> before = entriesOf(dir.path());
+        for (const WindowOperation &op : windowOperations()) {
+            SCOPED_TRACE(destination + " " + op.name);
+            const ChildResult r = probe(*prefix, op, source, destination);
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.out,
+                "message: " + refusalFor(op, destination, "permesso negato") + "\nafter run: ok\n");
+            EXPECT_EQ(readFile(source), kSource);
+            EXPECT_EQ(entriesOf(dir.path()), before);
+            EXPECT_EQ(readFile(dir.path("sola-lettura.txt")), kEarlier);
+        }
+    }
+    setMode(dir.path("chiusa"), 0755);
+}
+
+TEST_F(WindowFaults, AnUnreadableSourceIsRefusedWhenItIsLoaded)
+{
+    std::string why;
+    const auto prefix = unprivileged(why);
+    if (!prefix)
+        GTEST_SKIP() << why;
+    const std::string source = dir.write("a.txt", kSource);
+    setMode(source, 0200);
+    const ChildResult r = probe(*prefix, windowOperations()[0], source, dir.path("out.txt"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "message: " + cannotOpen(source, "permesso negato") + "\nnot loaded\n");
+    EXPECT_EQ(readFile(source), kSource);
+    EXPECT_FALSE(fileExists(dir.path("out.txt")));
+}
+
+TEST_F(WindowFaults, ASourceChangedAfterLoadingIsTakenAsItIsAtTheRun)
+{
+    struct Change
+    {
+        const char *name;
+        std::function<void(const std::string &)> make;
+        std::optional<std::string> content; // the source at the run; none when it cannot be opened
+        std::string reason;
+    };
+    const std::string grown = kSource + "\nepsilon;a\r";
+    const Change changes[] = {
+        { "deleted", [](const std::string &p) { std::filesystem::remove(p); }, std::nullopt,
+            "il file o la cartella non esiste" },
+        { "a folder in its place",
+            [](const std::string &p) {
+                std::filesystem::remove(p);
+                std::filesystem::create_directory(p);
+            },
+            std::nullopt, "è una cartella, non un file" },
+        { "truncated", [](const std::string &p) { std::filesystem::resize_file(p, 7); },
+            kSource.substr(0, 7), {} },
+        { "grown", [](const std::string &p) { std::ofstream(p, std::ios::app) << "\nepsilon;a\r"; },
+            grown, {} },
+    };
+    for (const Change &change : changes) {
+        for (const WindowOperation &op : windowOperations()) {
+            SCOPED_TRACE(std::string(change.name) + " " + op.name);
+            std::filesystem::remove_all(dir.path("a.txt"));
+            std::filesystem::remove(dir.path("a_New.txt"));
+            const std::string source = load(kSource);
+            change.make(source);
+            runInto(op, dir.path("a_New.txt"));
+            expectAfterRun();
+            if (!change.content) {
+                EXPECT_EQ(s.messages, said(cannotOpen(source, change.reason)));
+                EXPECT_FALSE(fileExists(dir.path("a_New.txt")));
+                continue;
+            }
+            EXPECT_EQ(s.messages,
+                op.counted
+                    ? said("Linee analizzate: " + std::to_string(op.counted(*change.content)))
+                    : QStringList());
+            Bytes expected;
+            op.reference(*change.content, expected);
+            EXPECT_EQ(readFile(dir.path("a_New.txt")), expected.text);
+            EXPECT_EQ(readFile(source), *change.content);
+        }
+    }
+}
+
+TEST_F(WindowFaults, TheSourceUnderAnyNameIsRefusedAsDestination)
+{
+    const std::string source = dir.write("a.txt", kSource);
+    std::filesystem::create_directory(dir.path("sub"));
+    std::filesystem::create_symlink("a.txt", dir.path("link.txt"));
+    std::filesystem::create_hard_link(source, dir.path("hard.txt"));
+    const std::vector<std::string> before = entriesOf(dir.path());
+    const std::pair<std::string, std::string> names[] = {
+        { source, source },
+        { source, dir.path("./a.txt") },
+        { source, dir.path("sub/../a.txt") },
+        { source, dir.path("link.txt") },
+        { dir.path("link.txt"), source },
+        { source, dir.path("hard.txt") },
+    };
+    for (const auto &[from, to] : names) {
+        s.dialogAnswers.push_back(q(from));
+        ASSERT_TRUE(s.choose(Command::New));
+        for (const WindowOperation &op : windowOperations()) {
+            SCOPED_TRACE(from + " -> " + to + " " + op.name);
+            runInto(op, to);
+            EXPECT_EQ(s.messages,
+                said("Il file di destinazione " + quoted(to)
+                    + " è il file di origine stesso: scegliere un altro file di destinazione."));
+            EXPECT_TRUE(s.prompts.isEmpty()) << "refused before anything is asked";
+            EXPECT_EQ(readFile(source), kSource);
+            EXPECT_EQ(entriesOf(dir.path()), before);
+            expectAfterRun();
+        }
+    }
+}
+
+} // namespace
