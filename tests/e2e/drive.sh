@@ -22,11 +22,15 @@ fail() {
 }
 
 # Waits for a visible window of the program whose title matches the pattern; prints its id.
+# A search can fail outright when a window closes while it looks, so it is tried again.
 wait_window() {
     local id
-    id=$(timeout 20 xdotool search --all --sync --onlyvisible --pid "$pid" --name "$1" 2>/dev/null | tail -n 1) \
-        || fail "no window titled '$1'"
-    echo "$id"
+    for _ in $(seq 200); do
+        id=$(xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null | tail -n 1) || true
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    fail "no window titled '$1'"
 }
 
 # Waits until this window is unmapped or destroyed; the next box may carry the same title.
