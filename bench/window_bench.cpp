@@ -2,6 +2,7 @@
 // answer to the loaded state) and each operation's whole run (from the menu command to the
 // state after the run), with peak memory and the longest gap between two yields.
 //   window_bench CRLF_SOURCE LF_SOURCE SEMI_SOURCE OUT_FOLDER
+// QUENDO_BENCH_YIELD_MS=N tries another yield interval; QUENDO_BENCH_GAPS=1 prints every gap.
 #include "app/frm_clear.h"
 #include "platform/qt/qt_window.h"
 
