@@ -39,7 +39,6 @@ std::size_t decodeOne(std::string_view bytes, char32_t &value)
     return length;
 }
 
-
 } // namespace
 
 std::optional<std::u32string> decodeUtf8(std::string_view bytes)
