@@ -14,14 +14,6 @@ using namespace quendo::testing;
 
 namespace {
 
-std::size_t entriesIn(const std::string &folder)
-{
-    std::size_t n = 0;
-    for ([[maybe_unused]] auto &e : std::filesystem::directory_iterator(folder))
-        ++n;
-    return n;
-}
-
 bool contains(const std::string &text, const std::string &part)
 {
     return text.find(part) != std::string::npos;

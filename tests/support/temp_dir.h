@@ -47,6 +47,15 @@ inline std::string readFile(const std::string &path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// How many entries a folder holds: a test's way to see that no temporary file was left.
+inline std::size_t entriesIn(const std::string &folder)
+{
+    std::size_t n = 0;
+    for ([[maybe_unused]] auto &e : std::filesystem::directory_iterator(folder))
+        ++n;
+    return n;
+}
+
 inline bool fileExists(const std::string &path)
 {
     return std::filesystem::exists(std::filesystem::symlink_status(path));

@@ -9,19 +9,12 @@
 #include <unistd.h>
 
 using namespace quendo;
+using quendo::testing::entriesIn;
 using quendo::testing::fileExists;
 using quendo::testing::readFile;
 using quendo::testing::TempDir;
 
 namespace {
-
-std::size_t entriesIn(const std::string &folder)
-{
-    std::size_t n = 0;
-    for ([[maybe_unused]] auto &e : std::filesystem::directory_iterator(folder))
-        ++n;
-    return n;
-}
 
 // Caps the size of any file this process writes, with the signal that would kill it ignored.
 class FileSizeLimit
