@@ -48,9 +48,17 @@ std::size_t FindReplaceCore::exactTailState(std::string_view text) const
     return tailState(text, m_find, m_findBorders);
 }
 
-std::size_t FindReplaceCore::foldedTailState(std::string_view foldedText) const
+std::size_t FindReplaceCore::foldedTailState(const unsigned char *text, std::size_t n) const
 {
-    return tailState(foldedText, m_foldedFind, m_foldedBorders);
+    std::size_t q = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const char c = static_cast<char>(m_fold[text[i]]);
+        while (q > 0 && m_foldedFind[q] != c)
+            q = m_foldedBorders[q - 1];
+        if (m_foldedFind[q] == c)
+            ++q;
+    }
+    return q;
 }
 
 FindReplaceCore::FindReplaceCore(std::string find, std::string replacement)
@@ -69,6 +77,60 @@ FindReplaceCore::FindReplaceCore(std::string find, std::string replacement)
     if (!m_find.empty())
         m_searchers = std::make_unique<Searchers>(m_find, m_foldedFind);
     m_foldedBorders = bordersOf(m_foldedFind);
+    const std::size_t m = m_foldedFind.size();
+    if (m > 0 && m <= kShortFind) {
+        for (int b = 0; b < 256; ++b) {
+            m_foldedSkip[b] = m_exactSkip[b] = static_cast<unsigned char>(m);
+            for (std::size_t i = 0; i + 1 < m; ++i) {
+                if (m_fold[b] == static_cast<unsigned char>(m_foldedFind[i]))
+                    m_foldedSkip[b] = static_cast<unsigned char>(m - 1 - i);
+                if (b == static_cast<unsigned char>(m_find[i]))
+                    m_exactSkip[b] = static_cast<unsigned char>(m - 1 - i);
+            }
+        }
+    }
+}
+
+const char *FindReplaceCore::findExact(const char *first, const char *last) const
+{
+    const std::size_t m = m_find.size();
+    if (m > kShortFind)
+        return std::search(first, last, m_searchers->exact);
+    const auto *text = reinterpret_cast<const unsigned char *>(first);
+    const std::size_t n = std::size_t(last - first);
+    for (std::size_t pos = 0; pos + m <= n; pos += m_exactSkip[text[pos + m - 1]])
+        if (text[pos + m - 1] == static_cast<unsigned char>(m_find[m - 1])
+            && std::memcmp(first + pos, m_find.data(), m - 1) == 0)
+            return first + pos;
+    return last;
+}
+
+bool FindReplaceCore::foldedOccursIn(const unsigned char *text, std::size_t n) const
+{
+    const std::size_t m = m_foldedFind.size();
+    if (m > kShortFind) {
+        // Long find texts go through the folded copy and a linear-time search.
+        if (m_scratch.size() < n)
+            m_scratch.resize(std::max(n, 2 * m_scratch.size()));
+        char *folded = m_scratch.data();
+        for (std::size_t i = 0; i < n; ++i)
+            folded[i] = static_cast<char>(m_fold[text[i]]);
+        return std::search(folded, folded + n, m_searchers->folded) != folded + n;
+    }
+    // Short ones are searched in place, skipping on the folded form of the last byte looked at;
+    // the length bound keeps the worst case linear.
+    const auto *pattern = reinterpret_cast<const unsigned char *>(m_foldedFind.data());
+    const unsigned char last = pattern[m - 1];
+    for (std::size_t pos = 0; pos + m <= n; pos += m_foldedSkip[text[pos + m - 1]]) {
+        if (m_fold[text[pos + m - 1]] != last)
+            continue;
+        std::size_t j = 0;
+        while (j + 1 < m && m_fold[text[pos + j]] == pattern[j])
+            ++j;
+        if (j + 1 == m)
+            return true;
+    }
+    return false;
 }
 
 void FindReplaceCore::feedLine(std::string_view part, std::string &out)
@@ -119,17 +181,13 @@ void FindReplaceCore::detect(std::string_view part)
             // From a clean state the rest is searched in one pass over its folded copy; only
             // the tail that could begin a match across the part's edge needs the byte search.
             const std::size_t n = std::size_t(end - p);
-            if (m_scratch.size() < n)
-                m_scratch.resize(std::max(n, 2 * m_scratch.size()));
-            char *folded = m_scratch.data();
-            const unsigned char *fold = m_fold.data();
-            for (std::size_t i = 0; i < n; ++i)
-                folded[i] = static_cast<char>(fold[p[i]]);
-            if (std::search(folded, folded + n, m_searchers->folded) != folded + n) {
+            if (foldedOccursIn(p, n)) {
                 m_detected = true;
                 break;
             }
-            q = foldedTailState(std::string_view(folded, n).substr(n - std::min(n, m - 1)));
+            // Only an end of the part shorter than the find text can begin a match in the next.
+            const std::size_t tail = std::min(n, m - 1);
+            q = foldedTailState(p + n - tail, tail);
             break;
         } else if (static_cast<unsigned char>(m_foldedFind[q]) == m_fold[*p]) {
             ++q;
@@ -156,7 +214,7 @@ void FindReplaceCore::replace(std::string_view part, std::string &out)
     while (p != end) {
         if (q == 0) {
             const std::size_t n = std::size_t(end - p);
-            const char *hit = std::search(p, end, m_searchers->exact);
+            const char *hit = findExact(p, end);
             if (hit != end) {
                 out.append(p, std::size_t(hit - p));
                 out.append(m_replacement);

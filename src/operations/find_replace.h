@@ -34,7 +34,16 @@ private:
     void detect(std::string_view part);
     void replace(std::string_view part, std::string &out);
     std::size_t exactTailState(std::string_view text) const;
-    std::size_t foldedTailState(std::string_view foldedText) const;
+    // Whether the folded find text occurs in the folded form of text.
+    bool foldedOccursIn(const unsigned char *text, std::size_t n) const;
+    // Find texts up to this length are searched ignoring case without a folded copy.
+    static constexpr std::size_t kShortFind = 32;
+    // The first exact match in [first, last), or last.
+    const char *findExact(const char *first, const char *last) const;
+    std::array<unsigned char, 256> m_foldedSkip {};
+    std::array<unsigned char, 256> m_exactSkip {};
+    // The folded search's state after text (raw bytes, folded as they are read).
+    std::size_t foldedTailState(const unsigned char *text, std::size_t n) const;
 
     std::string m_find;
     std::string m_replacement;
@@ -65,7 +74,7 @@ private:
         std::boyer_moore_searcher<const char *> folded;
     };
     std::unique_ptr<Searchers> m_searchers;
-    std::vector<char> m_scratch; // the folded copy of a part, for the detection search
+    mutable std::vector<char> m_scratch; // the folded copy of a part, for long find texts
     bool m_detected = false;
     bool m_lineHasBytes = false;
     std::int64_t m_matches = 0;
