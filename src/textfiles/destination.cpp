@@ -1,5 +1,7 @@
 #include "textfiles/destination.h"
 
+#include "textfiles/append_writer.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -224,42 +226,10 @@ bool writeRecordOverwrite(const std::string &path, std::string_view text, FileEr
 bool appendRecords(const std::string &path, std::string_view bytes,
     const std::vector<std::size_t> &recordEnds, std::size_t &recordsWritten, FileError &error)
 {
-    recordsWritten = 0;
-    error = FileError { path, 0 };
-    if (path.empty()) {
-        error.error = ENOENT;
-        return false;
-    }
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        error.error = errno;
-        return false;
-    }
-    struct stat st
-    {
-    };
-    bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    std::size_t written = 0;
-    int err = 0;
-    bool ok = writeAll(fd, bytes, written, err);
-    if (!ok) {
-        recordsWritten
-            = std::upper_bound(recordEnds.begin(), recordEnds.end(), written) - recordEnds.begin();
-        if (regular) {
-            off_t keep = st.st_size
-                + static_cast<off_t>(recordsWritten ? recordEnds[recordsWritten - 1] : 0);
-            if (::ftruncate(fd, keep) != 0) {
-                // Nothing more can be done for the partial record.
-            }
-        }
-        error.error = err;
-    } else {
-        recordsWritten = recordEnds.size();
-    }
-    if (::close(fd) != 0 && ok) {
-        error.error = errno;
-        ok = false;
-    }
+    AppendWriter writer;
+    const bool ok = writer.open(path) && writer.writeRecords(bytes, recordEnds) && writer.close();
+    recordsWritten = std::size_t(writer.recordsWritten());
+    error = writer.error();
     return ok;
 }
 

@@ -1,6 +1,7 @@
 // The real window and its logic together, offscreen: what is enabled before, during and after
 // a run, Stop during a yielding run, and commands chosen while a run holds the source.
 #include "app/frm_clear.h"
+#include "find_action.h"
 #include "platform/qt/qt_window.h"
 #include "qt_printers.h"
 #include "temp_dir.h"
@@ -59,15 +60,7 @@ protected:
         window.show();
     }
 
-    QAction *action(const char *name)
-    {
-        QAction *found = window.findChild<QAction *>(QString::fromLatin1(name));
-        if (!found)
-            if (auto *menu = window.findChild<QMenu *>(QString::fromLatin1(name)))
-                found = menu->menuAction();
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
+    QAction *action(const char *name) { return findAction(window, name); }
     bool enabled(const char *name) { return action(name)->isEnabled(); }
     bool frameEnabled(const char *name)
     {

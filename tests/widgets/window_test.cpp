@@ -1,4 +1,5 @@
 // The window as the user sees it: layout, menus, initial states, fonts, ruler and status bar.
+#include "find_action.h"
 #include "platform/qt/qt_window.h"
 #include "qt_printers.h"
 
@@ -31,15 +32,7 @@ protected:
         EXPECT_NE(found, nullptr) << name;
         return found;
     }
-    QAction *action(const char *name)
-    {
-        QAction *found = window.findChild<QAction *>(QString::fromLatin1(name));
-        if (!found)
-            if (auto *menu = window.findChild<QMenu *>(QString::fromLatin1(name)))
-                found = menu->menuAction();
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
+    QAction *action(const char *name) { return findAction(window, name); }
     // Columns of dark pixels on one row of a rendered widget.
     static std::vector<int> darkColumns(const QImage &image, int y)
     {
