@@ -1,6 +1,6 @@
 #include "cli/messages.h"
 
-#include "cli/utf8.h"
+#include "textfiles/codepage.h"
 #include "textfiles/file_errors.h"
 
 #include <cstdio>

@@ -1,7 +1,6 @@
 #include "cli/options.h"
 
 #include "cli/messages.h"
-#include "cli/utf8.h"
 #include "operations/fixed_length.h"
 #include "operations/terminator_to_line_end.h"
 #include "textfiles/codepage.h"

@@ -2,13 +2,13 @@
 
 #include "cli/messages.h"
 #include "cli/progress.h"
-#include "cli/utf8.h"
 #include "operations/find_replace.h"
 #include "operations/fixed_length.h"
 #include "operations/line_numbering.h"
 #include "operations/terminator_to_line_end.h"
 #include "operations/unix_to_windows.h"
 #include "textfiles/append_writer.h"
+#include "textfiles/codepage.h"
 #include "textfiles/destination.h"
 #include "textfiles/destination_rule.h"
 #include "textfiles/source_channel.h"
@@ -244,8 +244,8 @@ struct NumberLines
 
 std::string defaultDestination(const std::string &source)
 {
-    const std::u32string path = decodePath(source);
-    return encodePath(destinationFor(path, path));
+    const std::u32string path = decodeUtf8Escaped(source);
+    return encodeUtf8Escaped(destinationFor(path, path));
 }
 
 int runJob(const Options &options, const std::string &source, const std::string &destination,

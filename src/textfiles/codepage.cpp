@@ -59,6 +59,9 @@ constexpr std::array<unsigned char, 256> makeFoldTable()
 }
 constexpr auto kFold = makeFoldTable();
 
+// Lone surrogates never come from valid UTF-8, so these stand for bytes that do not decode.
+constexpr char32_t kEscapeBase = 0xDC00;
+
 } // namespace
 
 void appendUtf8(std::string &out, char32_t c)
@@ -109,6 +112,121 @@ std::string cp1252ToUtf8(std::string_view bytes)
             out += static_cast<char>(b);
         else
             appendUtf8(out, cp1252ToUnicode(b));
+    }
+    return out;
+}
+
+std::size_t cp1252Utf8Length(std::string_view bytes)
+{
+    static const auto lengths = [] {
+        std::array<unsigned char, 256> table {};
+        for (int b = 0; b < 256; ++b) {
+            const char32_t c = cp1252ToUnicode(static_cast<unsigned char>(b));
+            table[std::size_t(b)] = c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+        }
+        return table;
+    }();
+    std::size_t length = 0;
+    for (const char b : bytes)
+        length += lengths[static_cast<unsigned char>(b)];
+    return length;
+}
+
+std::size_t utf8SequenceAt(std::string_view bytes, char32_t &value)
+{
+    const auto b0 = static_cast<unsigned char>(bytes[0]);
+    std::size_t length;
+    char32_t min;
+    if (b0 < 0x80) {
+        value = b0;
+        return 1;
+    } else if (b0 >= 0xC2 && b0 <= 0xDF) {
+        length = 2, min = 0x80, value = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        length = 3, min = 0x800, value = b0 & 0x0F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        length = 4, min = 0x10000, value = b0 & 0x07;
+    } else {
+        return 0;
+    }
+    if (bytes.size() < length)
+        return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if ((b & 0xC0) != 0x80)
+            return 0;
+        value = (value << 6) | (b & 0x3F);
+    }
+    if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+std::optional<std::u32string> decodeUtf8(std::string_view bytes)
+{
+    std::u32string text;
+    while (!bytes.empty()) {
+        char32_t c;
+        const std::size_t n = utf8SequenceAt(bytes, c);
+        if (n == 0)
+            return std::nullopt;
+        text += c;
+        bytes.remove_prefix(n);
+    }
+    return text;
+}
+
+std::string encodeUtf8(std::u32string_view text)
+{
+    std::string out;
+    for (char32_t c : text)
+        appendUtf8(out, c);
+    return out;
+}
+
+std::u32string decodeUtf8Escaped(std::string_view bytes)
+{
+    std::u32string text;
+    while (!bytes.empty()) {
+        char32_t c;
+        std::size_t n = utf8SequenceAt(bytes, c);
+        if (n == 0) {
+            c = kEscapeBase + static_cast<unsigned char>(bytes[0]);
+            n = 1;
+        }
+        text += c;
+        bytes.remove_prefix(n);
+    }
+    return text;
+}
+
+std::string encodeUtf8Escaped(std::u32string_view text)
+{
+    std::string out;
+    for (char32_t c : text) {
+        if (c >= kEscapeBase + 0x80 && c <= kEscapeBase + 0xFF)
+            out += static_cast<char>(c - kEscapeBase);
+        else
+            appendUtf8(out, c);
+    }
+    return out;
+}
+
+std::string utf8ToCp1252Lossy(std::string_view utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    while (!utf8.empty()) {
+        char32_t c;
+        std::size_t n = utf8SequenceAt(utf8, c);
+        if (n == 0) {
+            out += '?';
+            n = 1;
+        } else {
+            const auto byte = unicodeToCp1252(c);
+            out += byte ? static_cast<char>(*byte) : '?';
+        }
+        utf8.remove_prefix(n);
     }
     return out;
 }

@@ -1,7 +1,9 @@
 #pragma once
-// The program's single-byte code page, Windows-1252: every byte is one character. The five
-// bytes that the code page leaves undefined stand for the C1 code points of the same value, so
-// that any byte survives a round trip through the views.
+// The program's one unit of text conversions: its single-byte code page and UTF-8.
+// The code page is Windows-1252: every byte is one character. The five bytes that the code
+// page leaves undefined stand for the C1 code points of the same value, so that any byte
+// survives a round trip through the views.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +22,26 @@ void appendUtf8(std::string &out, char32_t c);
 
 // Decodes code-page bytes to UTF-8.
 std::string cp1252ToUtf8(std::string_view bytes);
+// The length of cp1252ToUtf8(bytes), without making it.
+std::size_t cp1252Utf8Length(std::string_view bytes);
+
+// The length of the valid UTF-8 sequence that bytes (not empty) begins with, its code point in
+// value; 0 when bytes begin with no valid sequence (overlong forms, surrogates and values past
+// U+10FFFF are not valid).
+std::size_t utf8SequenceAt(std::string_view bytes, char32_t &value);
+
+// Nullopt when bytes are not valid UTF-8.
+std::optional<std::u32string> decodeUtf8(std::string_view bytes);
+std::string encodeUtf8(std::u32string_view text);
+
+// Text that is usually UTF-8 but may hold any bytes, such as a path: a byte that is not part
+// of a valid sequence counts as one character and comes back unchanged from encodeUtf8Escaped.
+std::u32string decodeUtf8Escaped(std::string_view bytes);
+std::string encodeUtf8Escaped(std::u32string_view text);
+
+// UTF-8 text to code-page bytes, for text that the code page can hold; a character that it
+// cannot hold, or a byte that is not valid UTF-8, becomes '?'.
+std::string utf8ToCp1252Lossy(std::string_view utf8);
 
 struct Cp1252Encoding
 {

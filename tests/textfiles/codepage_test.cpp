@@ -1,6 +1,8 @@
 #include "textfiles/codepage.h"
 
 #include <gtest/gtest.h>
+#include <optional>
+#include <string>
 
 using namespace quendo;
 
@@ -54,4 +56,58 @@ TEST(Codepage, FoldsTheCodePageLetterPairs)
     // No partner: the multiplication and division signs, sharp s, digits.
     for (int b : { 0xD7, 0xF7, 0xDF, int('1'), int('@'), int('[') })
         EXPECT_EQ(foldCaseCp1252(static_cast<unsigned char>(b)), b) << b;
+}
+
+TEST(Codepage, DecodesOnlyValidUtf8)
+{
+    struct Row
+    {
+        std::string_view bytes;
+        std::optional<std::u32string> text;
+    };
+    const Row table[] = {
+        { "", U"" },
+        { "citt\xC3\xA0", U"città" },
+        { "\xE2\x82\xAC\xF0\x9F\x98\x80", U"€\U0001F600" },
+        { "\xEF\xBB\xBFx", U"\uFEFFx" },
+        { "\xF4\x8F\xBF\xBF", U"\U0010FFFF" },
+        { "caff\xE8", std::nullopt }, // a code-page byte
+        { "\xC0\x80", std::nullopt }, // overlong
+        { "\xE0\x80\x80", std::nullopt }, // overlong
+        { "\xED\xA0\x80", std::nullopt }, // a surrogate
+        { "\xF4\x90\x80\x80", std::nullopt }, // past U+10FFFF
+        { "\xE2\x82", std::nullopt }, // cut short
+        { "\x80", std::nullopt }, // a lone continuation byte
+        { "\xC3\x28", std::nullopt },
+    };
+    for (const Row &row : table) {
+        SCOPED_TRACE(std::string(row.bytes));
+        EXPECT_EQ(decodeUtf8(row.bytes), row.text);
+        if (row.text) {
+            EXPECT_EQ(encodeUtf8(*row.text), row.bytes);
+        }
+    }
+}
+
+TEST(Codepage, EscapedUtf8GivesBackAnyBytes)
+{
+    for (std::string_view bytes : { std::string_view("perch\xC3\xA9"), std::string_view("\xFF\xFE"),
+             std::string_view("a\xE8\xC3\xA8\xE2\x82"), std::string_view("\xED\xA0\x80") }) {
+        SCOPED_TRACE(std::string(bytes));
+        EXPECT_EQ(encodeUtf8Escaped(decodeUtf8Escaped(bytes)), bytes);
+    }
+    // Each byte that does not decode is one character.
+    EXPECT_EQ(decodeUtf8Escaped("a\xE8\xC3\xA8").size(), 3u);
+}
+
+TEST(Codepage, Utf8BackToTheCodePage)
+{
+    EXPECT_EQ(utf8ToCp1252Lossy("caff\xC3\xA8 \xE2\x82\xAC"), "caff\xE8 \x80");
+    EXPECT_EQ(utf8ToCp1252Lossy("\xCE\xA9"), "?"); // not in the code page
+    EXPECT_EQ(utf8ToCp1252Lossy("a\xFF"), "a?"); // not UTF-8
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
+    EXPECT_EQ(utf8ToCp1252Lossy(cp1252ToUtf8(all)), all);
+    EXPECT_EQ(cp1252Utf8Length(all), cp1252ToUtf8(all).size());
 }

@@ -6,7 +6,6 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -32,60 +31,6 @@ bool isAscii(const char *data, std::size_t size)
     for (; i < size; ++i)
         high |= static_cast<unsigned char>(data[i]);
     return (high & 0x8080808080808080ULL) == 0;
-}
-
-// The view's UTF-8 back to code-page bytes; a character the code page cannot hold (it can
-// only come from outside, and checkInsertion already turns it into '?') becomes '?'.
-QByteArray utf8ToCp1252(const char *data, std::size_t size)
-{
-    QByteArray out(qsizetype(size), Qt::Uninitialized);
-    char *o = out.data();
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < size;) {
-        const auto b = static_cast<unsigned char>(data[i]);
-        if (b < 0x80) {
-            o[n++] = char(b);
-            ++i;
-            continue;
-        }
-        int length = 1;
-        char32_t c = 0xFFFD;
-        if ((b & 0xE0) == 0xC0)
-            length = 2, c = b & 0x1F;
-        else if ((b & 0xF0) == 0xE0)
-            length = 3, c = b & 0x0F;
-        else if ((b & 0xF8) == 0xF0)
-            length = 4, c = b & 0x07;
-        if (length > 1 && i + length <= size) {
-            for (int k = 1; k < length; ++k)
-                c = (c << 6) | (static_cast<unsigned char>(data[i + k]) & 0x3F);
-        } else {
-            length = 1;
-            c = 0xFFFD;
-        }
-        const auto byte = unicodeToCp1252(c);
-        o[n++] = byte ? char(*byte) : '?';
-        i += length;
-    }
-    out.truncate(qsizetype(n));
-    return out;
-}
-
-// The length of the bytes once decoded to UTF-8.
-std::size_t utf8Length(const QByteArray &bytes)
-{
-    static const auto lengths = [] {
-        std::array<unsigned char, 256> table {};
-        for (int b = 0; b < 256; ++b) {
-            const char32_t c = cp1252ToUnicode(static_cast<unsigned char>(b));
-            table[std::size_t(b)] = c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
-        }
-        return table;
-    }();
-    std::size_t length = 0;
-    for (const char b : bytes)
-        length += lengths[static_cast<unsigned char>(b)];
-    return length;
 }
 
 // Marks the line ends that only the view has (see kLongestShownLine).
@@ -185,7 +130,9 @@ void ByteView::addProgrammatically(const QByteArray &bytes, bool fresh)
     } else {
         // A fresh document is made to measure once; a growing one keeps its own growth steps.
         if (fresh)
-            send(SCI_ALLOCATE, utf8Length(bytes) + 1);
+            send(SCI_ALLOCATE,
+                cp1252Utf8Length(std::string_view(bytes.constData(), std::size_t(bytes.size())))
+                    + 1);
         for (qsizetype at = 0; at < bytes.size(); at += kSlice) {
             const std::string slice = cp1252ToUtf8(std::string_view(
                 bytes.constData() + at, std::size_t(std::min(kSlice, bytes.size() - at))));
@@ -270,7 +217,9 @@ QByteArray ByteView::bytes() const
     }
     if (isAscii(data, size))
         return QByteArray(data, qsizetype(size));
-    return utf8ToCp1252(data, size);
+    // A character the code page cannot hold can only come from outside, and checkInsertion
+    // already turns it into '?'.
+    return QByteArray::fromStdString(utf8ToCp1252Lossy(std::string_view(data, size)));
 }
 
 void ByteView::setBytes(const QByteArray &bytes)
@@ -297,9 +246,8 @@ void ByteView::checkInsertion(int type, const char *text, int length)
         return;
     // What the user types or pastes is held as the code page holds it, so that the view
     // shows exactly the bytes that bytes() gives.
-    const QByteArray held = utf8ToCp1252(text, std::size_t(length));
     const std::string back
-        = cp1252ToUtf8(std::string_view(held.constData(), std::size_t(held.size())));
+        = cp1252ToUtf8(utf8ToCp1252Lossy(std::string_view(text, std::size_t(length))));
     if (back != std::string_view(text, std::size_t(length)))
         send(SCI_CHANGEINSERTION, back.size(), reinterpret_cast<std::intptr_t>(back.data()));
 }
