@@ -1,6 +1,7 @@
 #pragma once
-// Every text that the window shows, in one place.
-#include "textfiles/file_errors.h"
+// Every text that the window shows, in one place; the sentences about files come from
+// textfiles/file_messages.h.
+#include "textfiles/file_messages.h"
 
 #include <QString>
 #include <cstddef>

@@ -2,7 +2,7 @@
 #include "cli/messages.h"
 #include "cli/options.h"
 #include "cli/run_job.h"
-#include "textfiles/file_errors.h"
+#include "textfiles/file_messages.h"
 
 #include <algorithm>
 #include <cerrno>

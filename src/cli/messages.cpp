@@ -1,19 +1,12 @@
 #include "cli/messages.h"
 
 #include "textfiles/codepage.h"
-#include "textfiles/file_errors.h"
 
 #include <cstdio>
 
 namespace quendo::cli::text {
-namespace {
 
-std::string quoted(std::string_view s)
-{
-    return "«" + std::string(s) + "»";
-}
-
-} // namespace
+using messages::quoted;
 
 std::string help()
 {
@@ -131,52 +124,19 @@ std::string unencodable(std::string_view option, std::string_view typed, char32_
         + "), che la codifica dei file (Windows-1252) non può rappresentare.";
 }
 
-std::string cannotOpenSource(std::string_view path, int error)
-{
-    return "Impossibile aprire il file di origine " + quoted(path) + ": " + reasonText(error) + ".";
-}
-
-std::string cannotReadSource(std::string_view path, int error, std::string_view after)
-{
-    std::string s
-        = "Impossibile leggere il file di origine " + quoted(path) + ": " + reasonText(error) + ".";
-    if (!after.empty())
-        s.append(" ").append(after);
-    return s;
-}
-
 std::string destinationUnchanged()
 {
-    return "Il file di destinazione non è stato modificato.";
+    return std::string(messages::kDestinationUnchanged);
 }
 
 std::string linesReadKept()
 {
-    return "Il file di destinazione contiene le righe lette fino a quel punto.";
-}
-
-std::string cannotWriteDestination(std::string_view path, int error)
-{
-    return "Impossibile scrivere il file di destinazione " + quoted(path) + ": " + reasonText(error)
-        + ". " + destinationUnchanged();
-}
-
-std::string cannotAppendDestination(std::string_view path, std::int64_t line, int error)
-{
-    return "Impossibile scrivere il file di destinazione " + quoted(path) + " alla riga "
-        + std::to_string(line) + ": " + reasonText(error)
-        + ". Le righe precedenti sono state conservate.";
-}
-
-std::string cannotWriteStdout(int error)
-{
-    return "Impossibile scrivere sull'uscita standard: " + reasonText(error) + ".";
+    return std::string(messages::kLinesReadKept);
 }
 
 std::string destinationIsSource(std::string_view path)
 {
-    return "Il file di destinazione " + quoted(path)
-        + " è il file di origine stesso: indicare un altro file di destinazione con -o.";
+    return messages::destinationIsSource(path, messages::kGiveAnotherDestination);
 }
 
 } // namespace quendo::cli::text

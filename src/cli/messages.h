@@ -1,5 +1,8 @@
 #pragma once
-// Every text that the command line prints, in one place.
+// Every text that the command line prints, in one place; the sentences about files come from
+// textfiles/file_messages.h.
+#include "textfiles/file_messages.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,14 +31,14 @@ std::string stdinNeedsOutput();
 std::string notUtf8(std::string_view option);
 std::string unencodable(std::string_view option, std::string_view typed, char32_t character);
 
-std::string cannotOpenSource(std::string_view path, int error);
+using messages::cannotAppendDestination;
+using messages::cannotOpenSource;
 // after tells what became of the destination.
-std::string cannotReadSource(std::string_view path, int error, std::string_view after);
+using messages::cannotReadSource;
+using messages::cannotWriteDestination;
+using messages::cannotWriteStdout;
 std::string destinationUnchanged();
 std::string linesReadKept();
-std::string cannotWriteDestination(std::string_view path, int error);
-std::string cannotAppendDestination(std::string_view path, std::int64_t line, int error);
-std::string cannotWriteStdout(int error);
 std::string destinationIsSource(std::string_view path);
 
 } // namespace quendo::cli::text

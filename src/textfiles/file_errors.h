@@ -1,5 +1,5 @@
 #pragma once
-// What went wrong with a file, and how to say it to the user.
+// What went wrong with a file; textfiles/file_messages.h says it to the user.
 #include <string>
 
 namespace quendo {
@@ -9,8 +9,5 @@ struct FileError
     std::string path; // as given, in the file system's encoding
     int error = 0; // errno
 };
-
-// The reason for an errno value, in Italian (UTF-8), without a final full stop.
-std::string reasonText(int error);
 
 } // namespace quendo

@@ -2,7 +2,7 @@
 #include "run_cli.h"
 #include "sanitizers.h"
 #include "temp_dir.h"
-#include "textfiles/file_errors.h"
+#include "textfiles/file_messages.h"
 
 #include <cerrno>
 #include <filesystem>

@@ -1,0 +1,123 @@
+#include "textfiles/file_messages.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace quendo {
+
+std::string reasonText(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return "il file o la cartella non esiste";
+    case EACCES:
+    case EPERM:
+        return "permesso negato";
+    case EISDIR:
+        return "è una cartella, non un file";
+    case ENOTDIR:
+        return "una parte del percorso non è una cartella";
+    case ENOSPC:
+        return "spazio esaurito sul disco";
+    case EDQUOT:
+        return "quota del disco superata";
+    case EFBIG:
+        return "il file supera la dimensione massima consentita";
+    case EROFS:
+        return "il disco è di sola lettura";
+    case ENAMETOOLONG:
+        return "il nome del file è troppo lungo";
+    case EIO:
+        return "errore di lettura o scrittura sul dispositivo";
+    case ELOOP:
+        return "troppi collegamenti simbolici nel percorso";
+    case EMFILE:
+    case ENFILE:
+        return "troppi file aperti";
+    case ENXIO:
+        return "il dispositivo non è disponibile";
+    case EINVAL:
+        return "il percorso non è valido";
+    case EXDEV:
+        return "il file non può essere sostituito su un altro disco";
+    case EPIPE:
+        return "il ricevente ha chiuso il canale";
+    case EAGAIN:
+        return "il file non è pronto per la lettura";
+    case ESPIPE:
+        return "il file non permette di tornare all'inizio";
+    case EEXIST:
+        return "il file esiste già";
+    case ENOMEM:
+        return "memoria insufficiente";
+    default:
+        return std::string("errore di sistema ") + std::to_string(error) + " ("
+            + std::strerror(error) + ")";
+    }
+}
+
+namespace messages {
+
+std::string quoted(std::string_view s)
+{
+    return "«" + std::string(s) + "»";
+}
+
+namespace {
+
+// Whole MB, a half rounded up, as the window has always shown sizes.
+std::string wholeMb(std::uint64_t bytes)
+{
+    constexpr std::uint64_t kMb = 1024 * 1024;
+    return std::to_string(bytes / kMb + (bytes % kMb >= kMb / 2 ? 1 : 0));
+}
+
+} // namespace
+
+std::string cannotOpenSource(std::string_view path, int error)
+{
+    return "Impossibile aprire il file di origine " + quoted(path) + ": " + reasonText(error) + ".";
+}
+
+std::string cannotReadSource(std::string_view path, int error, std::string_view after)
+{
+    std::string s
+        = "Impossibile leggere il file di origine " + quoted(path) + ": " + reasonText(error) + ".";
+    if (!after.empty())
+        s.append(" ").append(after);
+    return s;
+}
+
+std::string tooLargeToShow(std::string_view path, std::uint64_t size, std::uint64_t limit)
+{
+    return "Il file di origine " + quoted(path) + " è troppo grande per essere mostrato: "
+        + wholeMb(size) + " MB, mentre la finestra ne può mostrare al massimo " + wholeMb(limit)
+        + " MB. Per file di queste dimensioni si può usare quendo-cli.";
+}
+
+std::string cannotWriteDestination(std::string_view path, int error)
+{
+    return "Impossibile scrivere il file di destinazione " + quoted(path) + ": " + reasonText(error)
+        + ". " + std::string(kDestinationUnchanged);
+}
+
+std::string cannotAppendDestination(std::string_view path, std::int64_t line, int error)
+{
+    return "Impossibile scrivere il file di destinazione " + quoted(path) + " alla riga "
+        + std::to_string(line) + ": " + reasonText(error)
+        + ". Le righe precedenti sono state conservate.";
+}
+
+std::string cannotWriteStdout(int error)
+{
+    return "Impossibile scrivere sull'uscita standard: " + reasonText(error) + ".";
+}
+
+std::string destinationIsSource(std::string_view path, std::string_view remedy)
+{
+    return "Il file di destinazione " + quoted(path)
+        + " è il file di origine stesso: " + std::string(remedy);
+}
+
+} // namespace messages
+} // namespace quendo

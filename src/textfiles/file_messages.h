@@ -1,0 +1,42 @@
+#pragma once
+// The sentences that tell the user that a file failed and why, for both programs: UTF-8,
+// paths as given. Where the programs differ, the caller passes its own tail from below.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quendo {
+
+// The reason for an errno value, in Italian, without a final full stop.
+std::string reasonText(int error);
+
+namespace messages {
+
+// What became of the destination, said after a read failure.
+inline constexpr std::string_view kNothingWritten = "Nessun file è stato scritto.";
+inline constexpr std::string_view kDestinationUnchanged
+    = "Il file di destinazione non è stato modificato.";
+inline constexpr std::string_view kLinesReadKept
+    = "Il file di destinazione contiene le righe lette fino a quel punto.";
+
+// What to do instead of writing over the source: in the window's field, or with -o.
+inline constexpr std::string_view kChooseAnotherDestination
+    = "scegliere un altro file di destinazione.";
+inline constexpr std::string_view kGiveAnotherDestination
+    = "indicare un altro file di destinazione con -o.";
+
+// A name or a typed text as the messages show it, between « and ».
+std::string quoted(std::string_view s);
+
+std::string cannotOpenSource(std::string_view path, int error);
+// after, when not empty, follows as a sentence of its own.
+std::string cannotReadSource(std::string_view path, int error, std::string_view after);
+// size and limit in bytes, shown in whole MB.
+std::string tooLargeToShow(std::string_view path, std::uint64_t size, std::uint64_t limit);
+std::string cannotWriteDestination(std::string_view path, int error);
+std::string cannotAppendDestination(std::string_view path, std::int64_t line, int error);
+std::string cannotWriteStdout(int error);
+std::string destinationIsSource(std::string_view path, std::string_view remedy);
+
+} // namespace messages
+} // namespace quendo

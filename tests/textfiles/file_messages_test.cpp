@@ -1,0 +1,65 @@
+#include "textfiles/file_messages.h"
+
+#include <cerrno>
+#include <gtest/gtest.h>
+
+using namespace quendo::messages;
+
+TEST(FileMessages, NameTheFileAndTheReason)
+{
+    struct Case
+    {
+        std::string shown, expected;
+    };
+    const Case cases[] = {
+        { cannotOpenSource("a.txt", ENOENT),
+            "Impossibile aprire il file di origine «a.txt»: il file o la cartella non esiste." },
+        { cannotReadSource("a.txt", EIO, kNothingWritten),
+            "Impossibile leggere il file di origine «a.txt»: errore di lettura o scrittura sul "
+            "dispositivo. Nessun file è stato scritto." },
+        { cannotReadSource("a.txt", EISDIR, ""),
+            "Impossibile leggere il file di origine «a.txt»: è una cartella, non un file." },
+        { cannotWriteDestination("/dev/full", ENOSPC),
+            "Impossibile scrivere il file di destinazione «/dev/full»: spazio esaurito sul disco. "
+            "Il file di destinazione non è stato modificato." },
+        { cannotAppendDestination("b.txt", 12, EFBIG),
+            "Impossibile scrivere il file di destinazione «b.txt» alla riga 12: il file supera la "
+            "dimensione massima consentita. Le righe precedenti sono state conservate." },
+        { cannotWriteStdout(EPIPE),
+            "Impossibile scrivere sull'uscita standard: il ricevente ha chiuso il canale." },
+        { destinationIsSource("a.txt", kChooseAnotherDestination),
+            "Il file di destinazione «a.txt» è il file di origine stesso: scegliere un altro "
+            "file di destinazione." },
+        { destinationIsSource("a.txt", kGiveAnotherDestination),
+            "Il file di destinazione «a.txt» è il file di origine stesso: indicare un altro file "
+            "di destinazione con -o." },
+        // A path is shown as given, marks and quotes included.
+        { cannotOpenSource("100%1 «x» %2.txt", EACCES),
+            "Impossibile aprire il file di origine «100%1 «x» %2.txt»: permesso negato." },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.shown, c.expected);
+}
+
+TEST(FileMessages, TooLargeToShowRoundsToWholeMb)
+{
+    constexpr std::uint64_t kMb = 1024 * 1024;
+    struct Case
+    {
+        std::uint64_t size;
+        const char *shownMb;
+    };
+    const Case cases[] = {
+        { 3072 * kMb, "3072" },
+        { 2 * kMb + kMb / 2 - 1, "2" },
+        { 2 * kMb + kMb / 2, "3" },
+        { 0, "0" },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(tooLargeToShow("big.txt", c.size, 1024 * kMb),
+            std::string("Il file di origine «big.txt» è troppo grande per essere mostrato: ")
+                + c.shownMb
+                + " MB, mentre la finestra ne può mostrare al massimo 1024 MB. Per file di "
+                  "queste dimensioni si può usare quendo-cli.")
+            << c.size;
+}
