@@ -6,7 +6,9 @@
 #include "operations/line_numbering.h"
 #include "operations/terminator_to_line_end.h"
 #include "operations/unix_to_windows.h"
-#include "textfiles/destination.h"
+#include "textfiles/append_writer.h"
+#include "textfiles/overwrite_writer.h"
+#include "textfiles/record.h"
 #include "textfiles/source_channel.h"
 
 #include <chrono>

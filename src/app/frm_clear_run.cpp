@@ -7,8 +7,11 @@
 #include "operations/line_numbering.h"
 #include "operations/terminator_to_line_end.h"
 #include "operations/unix_to_windows.h"
+#include "textfiles/append_writer.h"
 #include "textfiles/codepage.h"
-#include "textfiles/destination.h"
+#include "textfiles/overwrite_writer.h"
+#include "textfiles/record.h"
+#include "textfiles/same_file.h"
 
 #include <QFile>
 #include <algorithm>

@@ -9,8 +9,10 @@
 #include "operations/unix_to_windows.h"
 #include "textfiles/append_writer.h"
 #include "textfiles/codepage.h"
-#include "textfiles/destination.h"
 #include "textfiles/destination_rule.h"
+#include "textfiles/overwrite_writer.h"
+#include "textfiles/record.h"
+#include "textfiles/same_file.h"
 #include "textfiles/source_channel.h"
 
 #include <cstdio>

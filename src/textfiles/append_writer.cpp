@@ -1,6 +1,6 @@
 #include "textfiles/append_writer.h"
 
-#include "textfiles/destination.h"
+#include "textfiles/write_all.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -123,6 +123,16 @@ bool AppendWriter::close()
         ok = false;
     }
     m_fd = -1;
+    return ok;
+}
+
+bool appendRecords(const std::string &path, std::string_view bytes,
+    const std::vector<std::size_t> &recordEnds, std::size_t &recordsWritten, FileError &error)
+{
+    AppendWriter writer;
+    const bool ok = writer.open(path) && writer.writeRecords(bytes, recordEnds) && writer.close();
+    recordsWritten = std::size_t(writer.recordsWritten());
+    error = writer.error();
     return ok;
 }
 

@@ -27,8 +27,6 @@ public:
     void attach(int fd, const std::string &name);
     // Adds bytes to the current record. False once a write has failed.
     bool write(std::string_view bytes) { return writeRecords(bytes, {}); }
-    // The bytes written so far end a whole record.
-    void endRecord() { m_recordEnds.push_back(m_buffer.size()); }
     // Like write, with recordEnds the offsets in bytes just past each record that ends there
     // (as appendRecords takes them); what follows the last one begins the next record.
     bool writeRecords(std::string_view bytes, const std::vector<std::size_t> &recordEnds);
@@ -57,5 +55,11 @@ private:
     std::int64_t m_records = 0;
     FileError m_error;
 };
+
+// Append mode for a batch of records: bytes holds them one after another (each with its CR LF)
+// and recordEnds the offset just past each one. Reports in recordsWritten how many were added
+// whole; on failure nothing of a later record stays in the file.
+bool appendRecords(const std::string &path, std::string_view bytes,
+    const std::vector<std::size_t> &recordEnds, std::size_t &recordsWritten, FileError &error);
 
 } // namespace quendo

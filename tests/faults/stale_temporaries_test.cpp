@@ -1,7 +1,7 @@
 // The temporaries that killed writers left beside a destination are removed by the next
 // writer of that destination, and nothing else is.
 #include "fault_env.h"
-#include "textfiles/destination.h"
+#include "textfiles/overwrite_writer.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "textfiles/destination.h"
+#include "textfiles/overwrite_writer.h"
 
-#include "textfiles/append_writer.h"
+#include "textfiles/record.h"
+#include "textfiles/write_all.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -87,26 +87,6 @@ void removeStaleTemporaries(const std::string &folder, const std::string &base)
 }
 
 } // namespace
-
-bool writeAll(int fd, std::string_view bytes, std::size_t &written, int &error)
-{
-    written = 0;
-    while (written < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            error = errno;
-            return false;
-        }
-        if (n == 0) {
-            error = ENOSPC;
-            return false;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 OverwriteWriter::~OverwriteWriter()
 {
@@ -221,26 +201,6 @@ bool writeRecordOverwrite(const std::string &path, std::string_view text, FileEr
     if (!ok)
         error = writer.error();
     return ok;
-}
-
-bool appendRecords(const std::string &path, std::string_view bytes,
-    const std::vector<std::size_t> &recordEnds, std::size_t &recordsWritten, FileError &error)
-{
-    AppendWriter writer;
-    const bool ok = writer.open(path) && writer.writeRecords(bytes, recordEnds) && writer.close();
-    recordsWritten = std::size_t(writer.recordsWritten());
-    error = writer.error();
-    return ok;
-}
-
-bool sameFile(const std::string &a, const std::string &b)
-{
-    struct stat sa
-    {
-    }, sb {};
-    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0)
-        return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 } // namespace quendo

@@ -1,0 +1,9 @@
+#pragma once
+// Every write to a destination is a record: the text followed by CR LF.
+#include <string_view>
+
+namespace quendo {
+
+inline constexpr std::string_view kRecordEnd = "\r\n";
+
+} // namespace quendo
