@@ -44,6 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (c == '\r' || c == '\n')
             c = ' ';
     expectEqual("groups joined", expected, joined);
+    // The run closes the result with CR LF.
+    expectEqual("whole feed", reference::fixedLength(input, n), out + "\r\n");
     expect(whole.steps() == std::int64_t(input.size()) + breaks,
         "steps() is not bytes read plus CR LFs emitted");
 

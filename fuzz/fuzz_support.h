@@ -1,41 +1,16 @@
 #pragma once
-// What the fuzz targets share: the line rule written out plainly, parts of sizes drawn from
-// the input, and a failure report that shows where two byte strings part.
+// What the fuzz targets share: the reference rewrite of the rules (tests/support), parts of
+// sizes drawn from the input, and a failure report that shows where two byte strings part.
+#include "reference.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace quendo::fuzz {
-
-struct RefLine
-{
-    std::string_view text;
-    std::string_view end; // "", "\r" or "\r\n"
-};
-
-// A line ends at CR; an LF right after it belongs to that end; no line follows a final end.
-inline std::vector<RefLine> splitLines(std::string_view in)
-{
-    std::vector<RefLine> lines;
-    std::size_t start = 0;
-    while (start < in.size()) {
-        std::size_t i = start;
-        while (i < in.size() && in[i] != '\r')
-            ++i;
-        if (i == in.size()) {
-            lines.push_back({ in.substr(start), {} });
-            break;
-        }
-        const std::size_t endLen = (i + 1 < in.size() && in[i + 1] == '\n') ? 2 : 1;
-        lines.push_back({ in.substr(start, i - start), in.substr(i, endLen) });
-        start = i + endLen;
-    }
-    return lines;
-}
 
 // A small generator seeded from the input, so that a saved input replays the same parts.
 class PartSizes

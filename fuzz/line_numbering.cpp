@@ -8,16 +8,18 @@ using namespace quendo::fuzz;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const std::string_view input(reinterpret_cast<const char *>(data), size);
-    const std::vector<RefLine> lines = splitLines(input);
+    const std::vector<std::string_view> lines = reference::linesOf(input);
 
     LineNumberingCore core;
-    std::string out;
-    for (const RefLine &line : lines) {
+    std::string out, expected;
+    for (const std::string_view line : lines) {
         core.beginLine(out);
-        out.append(line.text);
+        out.append(line);
         core.endLine(out);
+        expected += reference::numberedLine(core.lines(), line);
     }
     expect(core.lines() == std::int64_t(lines.size()), "lines() is not the lines begun");
+    expectEqual("numbered lines", expected, out);
 
     // Lines hold no CR, so each numbered line ends at the first CR LF after its prefix.
     std::string_view rest(out);
@@ -35,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         rest.remove_prefix(digits + 2);
         const std::size_t end = rest.find("\r\n");
         expect(end != std::string_view::npos, "numbered line without CR LF");
-        expectEqual("line with its prefix removed", lines[i].text, rest.substr(0, end));
+        expectEqual("line with its prefix removed", lines[i], rest.substr(0, end));
         rest.remove_prefix(end + 2);
     }
     expect(rest.empty(), "output goes on past the last line");

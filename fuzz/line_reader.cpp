@@ -27,17 +27,17 @@ void writeAll(int fd, std::string_view bytes)
     }
 }
 
-void expectLines(
-    const std::vector<RefLine> &expected, const std::vector<std::string> &actual, const char *how)
+void expectLines(const std::vector<std::string_view> &expected,
+    const std::vector<std::string> &actual, const char *how)
 {
     if (expected.size() != actual.size()) {
         std::fprintf(stderr, "%s: %zu lines, expected %zu\n", how, actual.size(), expected.size());
         fail("line count differs from the line rule");
     }
     for (std::size_t i = 0; i < expected.size(); ++i)
-        if (expected[i].text != actual[i]) {
+        if (expected[i] != actual[i]) {
             std::fprintf(stderr, "%s: line %zu\n", how, i + 1);
-            failDiff("line differs from the line rule", expected[i].text, actual[i]);
+            failDiff("line differs from the line rule", expected[i], actual[i]);
         }
 }
 
@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::size_t maxBytes = 1 + data[0] % 8;
     PartSizes sizes(data[1]);
     const std::string_view input(reinterpret_cast<const char *>(data) + 2, size - 2);
-    const std::vector<RefLine> expected = splitLines(input);
+    const std::vector<std::string_view> expected = reference::linesOf(input);
 
     // One channel for every read, as the program reuses its own: close() must leave nothing of
     // the previous source behind (and the 1 MiB buffer is then allocated only once).

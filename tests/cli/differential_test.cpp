@@ -1,4 +1,5 @@
-// quendo-cli against a byte-at-a-time rewrite of each operation's rule, on random sources.
+// quendo-cli against the reference rewrite of each operation's rule, on random sources.
+#include "reference.h"
 #include "run_cli.h"
 #include "temp_dir.h"
 
@@ -7,8 +8,10 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace quendo::testing;
+namespace reference = quendo::reference;
 
 namespace {
 
@@ -66,114 +69,18 @@ std::vector<std::string> makeSources()
     return sources;
 }
 
-unsigned char fold(unsigned char c)
-{
-    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
-        return c + 32;
-    switch (c) {
-    case 0x8A:
-    case 0x8C:
-    case 0x8E:
-        return c + 16;
-    case 0x9F:
-        return 0xFF;
-    }
-    return c;
-}
-
-// The lines by the line rule: each ends at CR, which takes an LF right after it along.
-std::vector<std::string> linesOf(const std::string &s)
-{
-    std::vector<std::string> lines;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        std::string line;
-        while (i < s.size() && s[i] != '\r')
-            line += s[i++];
-        if (i < s.size() && ++i < s.size() && s[i] == '\n')
-            ++i;
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-std::string terminatorRule(const std::string &s, char t)
-{
-    std::string out;
-    for (char c : s) {
-        if (c == t)
-            out += "\r\n";
-        else
-            out += c;
-    }
-    return out + "\r\n";
-}
-
-std::string unixRule(const std::string &s)
-{
-    return terminatorRule(s, '\n');
-}
-
-std::string fixedLengthRule(const std::string &s, int n)
-{
-    std::string out = "\r\n";
-    int column = 0;
-    for (char c : s) {
-        if (column == n - 1) {
-            out += "\r\n";
-            column = 0;
-        }
-        out += (c == '\r' || c == '\n') ? ' ' : c;
-        ++column;
-    }
-    return out + "\r\n";
-}
-
 struct LineResult
 {
     std::optional<std::string> destination; // none when no line was written
     long counted = 0;
 };
 
-LineResult replaceRule(const std::string &s, const std::string &find, const std::string &repl)
+// The line-wise operations append records: a source without lines leaves no file.
+LineResult lineWise(std::string_view source, std::string destination, std::int64_t counted)
 {
-    std::string foldedFind;
-    for (unsigned char c : find)
-        foldedFind += static_cast<char>(fold(c));
-    const std::vector<std::string> lines = linesOf(s);
-    LineResult r;
-    std::string dest;
-    for (const std::string &line : lines) {
-        std::string folded;
-        for (std::size_t i = 0; i < line.size();) {
-            if (!find.empty() && line.compare(i, find.size(), find) == 0) {
-                dest += repl;
-                i += find.size();
-            } else {
-                dest += line[i++];
-            }
-        }
-        dest += "\r\n";
-        for (unsigned char c : line)
-            folded += static_cast<char>(fold(c));
-        if (find.empty() ? !line.empty() : folded.find(foldedFind) != std::string::npos)
-            ++r.counted;
-    }
-    if (!lines.empty())
-        r.destination = std::move(dest);
-    return r;
-}
-
-LineResult numberRule(const std::string &s)
-{
-    const std::vector<std::string> lines = linesOf(s);
-    LineResult r;
-    std::string dest;
-    for (const std::string &line : lines)
-        dest += std::to_string(++r.counted) + ":\t" + line + "\r\n\r\n";
-    if (!lines.empty())
-        r.destination = std::move(dest);
-    return r;
+    if (reference::lineCount(source) == 0)
+        return { std::nullopt, 0 };
+    return { std::move(destination), long(counted) };
 }
 
 class Differential : public ::testing::Test
@@ -241,21 +148,21 @@ LineResult whole(std::string destination)
 
 TEST_F(Differential, Unix)
 {
-    check({ "unix" }, [](const std::string &s) { return whole(unixRule(s)); });
+    check({ "unix" }, [](const std::string &s) { return whole(reference::unixToWindows(s)); });
 }
 
 TEST_F(Differential, Terminator)
 {
     for (char t : { ';', 'a' })
         check({ "ascii", "-t", std::string(1, t) },
-            [t](const std::string &s) { return whole(terminatorRule(s, t)); });
+            [t](const std::string &s) { return whole(reference::terminatorToLineEnd(s, t)); });
 }
 
 TEST_F(Differential, FixedLength)
 {
     for (int n : { 2, 37, 32767 })
         check({ "fixlen", "-n", std::to_string(n) },
-            [n](const std::string &s) { return whole(fixedLengthRule(s, n)); });
+            [n](const std::string &s) { return whole(reference::fixedLength(s, n)); });
 }
 
 TEST_F(Differential, Replace)
@@ -272,14 +179,18 @@ TEST_F(Differential, Replace)
     };
     for (const auto &[typed, find, repl] : pairs) {
         const std::string typedRepl = repl == "\xC9" ? "É" : repl;
-        check({ "replace", "-f", typed, "-r", typedRepl },
-            [&](const std::string &s) { return replaceRule(s, find, repl); });
+        check({ "replace", "-f", typed, "-r", typedRepl }, [&](const std::string &s) {
+            return lineWise(
+                s, reference::findReplace(s, find, repl), reference::linesFound(s, find));
+        });
     }
 }
 
 TEST_F(Differential, Number)
 {
-    check({ "number" }, numberRule);
+    check({ "number" }, [](const std::string &s) {
+        return lineWise(s, reference::numberLines(s), reference::lineCount(s));
+    });
 }
 
 } // namespace

@@ -2,13 +2,14 @@
 // what each operation must give.
 #include "cli_call.h"
 #include "fault_env.h"
-#include "reference.h"
+#include "matches_file.h"
 #include "sanitizers.h"
 
 #include <functional>
 #include <gtest/gtest.h>
 
 using namespace quendo::faults;
+using namespace quendo::reference;
 
 namespace {
 
@@ -29,14 +30,16 @@ const std::vector<Checked> &checkedOperations()
         return [find](std::string_view in) { return linesFound(in, find); };
     };
     const auto replaced = [](std::string find, std::string by) {
-        return [find, by](std::string_view in, Sink &out) { replaceRef(in, find, by, out); };
+        return [find, by](std::string_view in, Sink &out) { findReplace(in, find, by, out); };
     };
-    const auto ascii
-        = [](char t) { return [t](std::string_view in, Sink &out) { asciiRef(in, t, out); }; };
+    const auto ascii = [](char t) {
+        return [t](std::string_view in, Sink &out) { terminatorToLineEnd(in, t, out); };
+    };
     const auto fixlen
-        = [](int n) { return [n](std::string_view in, Sink &out) { fixlenRef(in, n, out); }; };
+        = [](int n) { return [n](std::string_view in, Sink &out) { fixedLength(in, n, out); }; };
     static const std::vector<Checked> ops = {
-        { "unix", { "unix" }, unixRef, {}, true },
+        { "unix", { "unix" }, [](std::string_view in, Sink &out) { unixToWindows(in, out); }, {},
+            true },
         { "ascii ;", { "ascii", "-t", ";" }, ascii(';'), {}, true },
         { "ascii TAB", { "ascii", "-t", "\t" }, ascii('\t'), {} },
         { "ascii LF", { "ascii", "-t", "\n" }, ascii('\n'), {} },
@@ -46,7 +49,8 @@ const std::vector<Checked> &checkedOperations()
             true },
         { "replace LF", { "replace", "-f", "\n", "-r", "[LF]" }, replaced("\n", "[LF]"),
             found("\n") },
-        { "number", { "number" }, numberRef, lineCount, true },
+        { "number", { "number" }, [](std::string_view in, Sink &out) { numberLines(in, out); },
+            lineCount, true },
     };
     return ops;
 }

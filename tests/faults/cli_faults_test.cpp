@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 using namespace quendo::faults;
+using namespace quendo::reference;
 
 namespace {
 
@@ -274,7 +275,7 @@ TEST(CliSource, AFifoIsReadToItsWritersEndAndWithoutOneIsEmpty)
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.status, 0) << r.err;
     Bytes expected;
-    unixRef(payload, expected);
+    unixToWindows(payload, expected);
     EXPECT_TRUE(readFile(out) == expected.text);
 }
 
@@ -323,8 +324,8 @@ TEST(CliSource, ASourceGrowingWhileItIsReadGivesTheResultOfAPrefix)
         std::function<void(std::string_view, Sink &)> reference;
     };
     const Run runs[] = {
-        { "unix", unixSourceOf, unixRef },
-        { "number", numberSourceOf, numberRef },
+        { "unix", unixSourceOf, [](std::string_view in, Sink &out) { unixToWindows(in, out); } },
+        { "number", numberSourceOf, [](std::string_view in, Sink &out) { numberLines(in, out); } },
     };
     for (const Run &run : runs) {
         SCOPED_TRACE(run.operation);

@@ -11,6 +11,7 @@
 
 using namespace quendo;
 using namespace quendo::faults;
+using namespace quendo::reference;
 using quendo::testing::WindowTest;
 
 namespace {
@@ -32,15 +33,17 @@ struct WindowOperation
 const std::vector<WindowOperation> &windowOperations()
 {
     static const std::vector<WindowOperation> ops = {
-        { "unix", Command::Unix, {}, false, unixRef, {} },
+        { "unix", Command::Unix, {}, false,
+            [](std::string_view in, Sink &out) { unixToWindows(in, out); }, {} },
         { "ascii", Command::Ascii, { ";" }, false,
-            [](std::string_view in, Sink &out) { asciiRef(in, ';', out); }, {} },
+            [](std::string_view in, Sink &out) { terminatorToLineEnd(in, ';', out); }, {} },
         { "fixlen", Command::FixLen, { "7" }, false,
-            [](std::string_view in, Sink &out) { fixlenRef(in, 7, out); }, {} },
+            [](std::string_view in, Sink &out) { fixedLength(in, 7, out); }, {} },
         { "replace", Command::FindReplace, { "a", "<b>" }, true,
-            [](std::string_view in, Sink &out) { replaceRef(in, "a", "<b>", out); },
+            [](std::string_view in, Sink &out) { findReplace(in, "a", "<b>", out); },
             [](std::string_view in) { return linesFound(in, "a"); } },
-        { "number", Command::NumberLines, {}, true, numberRef, lineCount },
+        { "number", Command::NumberLines, {}, true,
+            [](std::string_view in, Sink &out) { numberLines(in, out); }, lineCount },
     };
     return ops;
 }
