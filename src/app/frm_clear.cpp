@@ -2,25 +2,35 @@
 
 #include "app/messages.h"
 
+#include <iterator>
+
 namespace quendo {
 
-Operation operationFromName(const QString &name)
+namespace {
+
+// What each state enables; File and Exit are enabled in all of them. While a run holds the
+// source, no other run or load may begin, so New and the operations' menus are greyed.
+struct Enabled
 {
-    // The order of the rows decides; names compare whole and case-sensitive.
-    if (name == QLatin1String("ASCII"))
-        return Operation::Ascii;
-    if (name == QLatin1String("Dividi"))
-        return Operation::Split;
-    if (name == QLatin1String("FixLen"))
-        return Operation::FixLen;
-    if (name == QLatin1String("NumeriRiga"))
-        return Operation::NumberLines;
-    if (name == QLatin1String("TRovaSostituisci"))
-        return Operation::FindReplace;
-    if (name == QLatin1String("Unix"))
-        return Operation::Unix;
-    return Operation::None;
-}
+    bool frames; // Frame_work and Frame_path
+    bool nuovo;
+    bool operations; // mnuFiltri and mnuUtility
+    bool stop;
+    bool busy; // the pointer
+};
+
+// One row per state, in the order of WindowState.
+constexpr Enabled kEnabledIn[] = {
+    { false, true, false, false, false }, // StartUp
+    { true, true, false, false, false }, // Choosing
+    { true, false, false, false, false }, // Loading
+    { true, false, true, true, false }, // Loaded
+    { true, false, false, true, true }, // Running
+    { true, true, true, false, false }, // AfterRun
+};
+static_assert(std::size(kEnabledIn) == std::size_t(WindowState::AfterRun) + 1);
+
+} // namespace
 
 Frm_clear::Frm_clear(Surface &surface)
     : m_surface(surface)
@@ -28,8 +38,21 @@ Frm_clear::Frm_clear(Surface &surface)
 {
 }
 
+void Frm_clear::enterState(WindowState state)
+{
+    const Enabled &e = kEnabledIn[std::size_t(state)];
+    m_c.Frame_path.setEnabled(e.frames);
+    m_c.Frame_work.setEnabled(e.frames);
+    m_c.mnu_stop.setEnabled(e.stop);
+    m_c.mnuFiltri.setEnabled(e.operations);
+    m_c.mnuUtility.setEnabled(e.operations);
+    m_c.mnu_nuovo.setEnabled(e.nuovo);
+    m_surface.setBusyPointer(e.busy);
+}
+
 void Frm_clear::Form_Load()
 {
+    enterState(WindowState::StartUp);
     m_state.text_buffer.clear();
     m_state.source_path.clear();
     m_c.ProgressBar1.setValue(0);
@@ -59,20 +82,20 @@ void Frm_clear::command(Command command)
     case Command::Ascii:
         mnuASCII_Click();
         break;
+    case Command::Split:
+        mnuDividi_Click();
+        break;
     case Command::FixLen:
         mnuFixLen_Click();
         break;
-    case Command::Unix:
-        mnuUnix_Click();
+    case Command::NumberLines:
+        mnuNumeriRiga_Click();
         break;
     case Command::FindReplace:
         mnuTRovaSostituisci_Click();
         break;
-    case Command::Split:
-        mnuDividi_Click();
-        break;
-    case Command::NumberLines:
-        mnuNumeriRiga_Click();
+    case Command::Unix:
+        mnuUnix_Click();
         break;
     case Command::Exit:
     case Command::Stop:
@@ -86,12 +109,7 @@ void Frm_clear::mnu_nuovo_Click()
     m_c.ed_path.setText(text::kPlaceholder);
     m_c.ed_path_dest.setText({});
     m_c.ProgressBar1.setValue(0);
-    m_c.Frame_path.setEnabled(true);
-    m_c.Frame_work.setEnabled(true);
-    m_c.mnu_stop.setEnabled(false);
-    m_c.mnuFiltri.setEnabled(false);
-    m_c.mnuUtility.setEnabled(false);
-    m_c.mnu_nuovo.setEnabled(true);
+    enterState(WindowState::Choosing);
     m_c.ed_file.setFocus();
     SelectSource();
 }
@@ -108,37 +126,38 @@ void Frm_clear::mnuEsci_Click()
 
 void Frm_clear::mnuASCII_Click()
 {
-    m_state.operation = QStringLiteral("ASCII");
-    RunOperation();
+    clickOperation(Operation::Ascii);
 }
 
 void Frm_clear::mnuFixLen_Click()
 {
-    m_state.operation = QStringLiteral("FixLen");
-    RunOperation();
+    clickOperation(Operation::FixLen);
 }
 
 void Frm_clear::mnuUnix_Click()
 {
-    m_state.operation = QStringLiteral("Unix");
-    RunOperation();
+    clickOperation(Operation::Unix);
 }
 
 void Frm_clear::mnuTRovaSostituisci_Click()
 {
-    m_state.operation = QStringLiteral("TRovaSostituisci");
-    RunOperation();
+    clickOperation(Operation::FindReplace);
 }
 
 void Frm_clear::mnuDividi_Click()
 {
-    m_state.operation = QStringLiteral("Dividi");
-    RunOperation();
+    clickOperation(Operation::Split);
 }
 
 void Frm_clear::mnuNumeriRiga_Click()
 {
-    m_state.operation = QStringLiteral("NumeriRiga");
+    clickOperation(Operation::NumberLines);
+}
+
+// Each menu item stores its operation's name, which the dispatcher then compares.
+void Frm_clear::clickOperation(Operation operation)
+{
+    m_state.operation = QString::fromLatin1(rowOf(operation).windowName);
     RunOperation();
 }
 

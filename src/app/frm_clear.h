@@ -6,20 +6,29 @@
 // textfiles/.
 //
 // Data flow: New -> SelectSource -> ChooseFile (dialog) -> LoadSource (source view, line count).
-// Menu item -> RunOperation -> prompts -> operation (core, result view, destination) -> closing
-// steps.
+// Menu item -> RunOperation -> prompts -> operation (the run driver feeding the core; result
+// view, destination) -> closing steps.
 #include "app/work_state.h"
+#include "operations/run_driver.h"
 #include "platform/surface.h"
 #include "textfiles/source_channel.h"
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 namespace quendo {
 
-// The operations, as their menu items name them.
-enum class Operation { Ascii, Split, FixLen, NumberLines, FindReplace, Unix, None };
-Operation operationFromName(const QString &name);
+// The window's states, each with its own set of enabled commands (the letters of the window's
+// design); Loading is B while the source is read.
+enum class WindowState {
+    StartUp, // A
+    Choosing, // B
+    Loading, // B, New greyed
+    Loaded, // C
+    Running, // D
+    AfterRun, // E
+};
 
 class Frm_clear : public CommandHandler
 {
@@ -42,7 +51,7 @@ public:
     const WorkState &state() const { return m_state; }
     bool running() const { return m_running; }
     // How often a long run gives the window its events; zero gives them at every step.
-    void setYieldInterval(std::chrono::nanoseconds interval) { m_yieldInterval = interval; }
+    void setYieldInterval(std::chrono::nanoseconds interval) { m_pacer.setBudget(interval); }
 
 private:
     QString ChooseFile(const QString &initial, const QString &filter);
@@ -55,6 +64,8 @@ private:
     void FixedLengthLines();
     void FindAndReplace(const std::string &find, const std::string &replacement);
     void NumberLines();
+    void clickOperation(Operation operation);
+    void enterState(WindowState state);
 
     // A prompt's answer as code-page bytes; false (after telling the user) when it holds a
     // character that the code page cannot.
@@ -64,10 +75,22 @@ private:
     // False (after telling the user) when the destination is not given or names the source
     // file itself.
     bool destinationIsNotSource(const std::string &destination);
-    bool yieldDue();
-    // Gives the window its events; false when Stop was chosen.
-    bool yieldAndContinue();
 
+    // The window's pauses during a run: the run's own updates, then the window's events.
+    class Pacing final : public Pacer
+    {
+    public:
+        explicit Pacing(Frm_clear &window);
+        // Brings the views, the status and the destination up to date before the events;
+        // after them, checks what the user may have changed. Either false ends the run.
+        std::function<bool()> beforeEvents, afterEvents;
+
+    protected:
+        bool pause() override;
+
+    private:
+        Frm_clear &m_w;
+    };
     class LineRun;
 
     Surface &m_surface;
@@ -75,9 +98,7 @@ private:
     WorkState m_state;
     SourceChannel m_source;
     bool m_running = false;
-    std::chrono::nanoseconds m_yieldInterval = std::chrono::milliseconds(20);
-    std::chrono::steady_clock::time_point m_nextYield;
-    std::chrono::steady_clock::duration m_lastFlushCost {};
+    Pacing m_pacer { *this };
 };
 
 } // namespace quendo

@@ -49,17 +49,9 @@ void Frm_clear::SelectSource()
     m_c.ed_path.setText(m_state.source_path);
     m_c.ed_path_dest.setText(QString::fromStdU32String(
         destinationFor(m_state.source_path.toStdU32String(), m_c.ed_path.text().toStdU32String())));
-    m_c.mnu_nuovo.setEnabled(false);
-    if (LoadSource()) {
-        m_c.Frame_path.setEnabled(true);
-        m_c.Frame_work.setEnabled(true);
-        m_c.mnu_stop.setEnabled(true);
-        m_c.mnuFiltri.setEnabled(true);
-        m_c.mnuUtility.setEnabled(true);
-    } else {
-        // Nothing usable was loaded: no operation may start, and the user can choose again.
-        m_c.mnu_nuovo.setEnabled(true);
-    }
+    enterState(WindowState::Loading);
+    // When nothing usable was loaded no operation may start, and the user can choose again.
+    enterState(LoadSource() ? WindowState::Loaded : WindowState::Choosing);
 }
 
 bool Frm_clear::LoadSource()
@@ -79,27 +71,20 @@ bool Frm_clear::LoadSource()
         return false;
     }
     // Built aside, so that a failed read leaves the earlier load as it was.
-    std::string buffer;
-    buffer.reserve(m_source.sizeHint() + m_source.sizeHint() / 16 + 2);
-    std::int64_t k = 0;
-    std::string line;
-    while (!m_source.atEnd()) {
-        line.clear();
-        m_source.readLinePart(line, std::string::npos);
-        buffer += line;
-        buffer += "\r\n";
-        ++k;
-    }
-    if (m_source.failed()) {
+    RecordText loaded;
+    loaded.text().reserve(m_source.sizeHint() + m_source.sizeHint() / 16 + 2);
+    LineCopy copy;
+    NoPauses noPauses;
+    if (runLines(m_source, copy, loaded, noPauses) != RunEnd::Done) {
         int error = m_source.error().error;
         m_source.close();
         m_surface.showMessage(text::cannotReadSource(m_state.source_path, error));
         return false;
     }
     m_c.ProgressBar1.setValue(static_cast<float>(m_state.line_count));
-    m_state.text_buffer = std::move(buffer);
+    m_state.text_buffer = std::move(loaded.text());
     m_state.line_count = static_cast<std::int32_t>(
-        std::min<std::int64_t>(k, std::numeric_limits<std::int32_t>::max()));
+        std::min<std::int64_t>(loaded.records(), std::numeric_limits<std::int32_t>::max()));
     m_c.ed_file.setBytes(
         QByteArray::fromRawData(m_state.text_buffer.data(), qsizetype(m_state.text_buffer.size())));
     m_c.StatusBar1.setPanelText(3, QString::number(m_state.line_count) + text::kLines);

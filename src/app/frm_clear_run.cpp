@@ -1,10 +1,12 @@
-// The run dispatcher and each operation's window steps. The byte work is the cores'.
+// The run dispatcher and each operation's window steps. The byte work is the cores', fed by the
+// run driver.
 #include "app/frm_clear.h"
 
 #include "app/messages.h"
 #include "operations/find_replace.h"
 #include "operations/fixed_length.h"
 #include "operations/line_numbering.h"
+#include "operations/operation_table.h"
 #include "operations/terminator_to_line_end.h"
 #include "operations/unix_to_windows.h"
 #include "textfiles/append_writer.h"
@@ -38,15 +40,21 @@ QByteArray view(const std::string &bytes)
 
 } // namespace
 
-// What the line-wise operations give the source view, the result view and the destination,
-// gathered between two yields. At each yield all of it is brought up to date, so the window
-// and the file show what they would after handling every line one at a time.
+// The sink of the line-wise operations: what they give the source view, the result view and
+// the destination, gathered between two pauses. At each pause all of it is brought up to date,
+// so the window and the file show what they would after handling every line one at a time.
 class Frm_clear::LineRun
 {
 public:
-    LineRun(Frm_clear &window, std::function<void(std::int64_t)> showProgress)
+    // previewEnd follows a record's text in the result view; onLine sees each line as read and
+    // its record's text.
+    LineRun(Frm_clear &window, std::string_view previewEnd,
+        std::function<void(std::int64_t)> showProgress,
+        std::function<void(std::string_view, std::string_view)> onLine)
         : m_w(window)
+        , m_previewEnd(previewEnd)
         , m_showProgress(std::move(showProgress))
+        , m_onLine(std::move(onLine))
     {
         // The source view receives every line again: make room for it once.
         const std::size_t size = window.m_source.sizeHint();
@@ -60,21 +68,30 @@ public:
         return m_w.destinationIsNotSource(m_destination);
     }
 
-    // One handled line: as read, and its record's text for the destination; when the result
-    // view still shows it, it shows the record's text followed by previewEnd.
-    void add(
-        std::string_view asRead, std::string_view record, bool preview, std::string_view previewEnd)
+    std::string &out() { return m_destBytes; }
+    void lineRead(std::string_view part) { m_sourceView.append(part); }
+    bool partWritten() { return true; }
+    bool endRecord()
     {
-        m_sourceView.append(asRead).append(kRecordEnd);
-        m_destBytes.append(record).append(kRecordEnd);
-        if (preview)
-            m_previewView.append(record).append(previewEnd);
+        const std::string_view record(
+            m_destBytes.data() + m_recordStart, m_destBytes.size() - m_recordStart);
+        const std::string_view asRead(
+            m_sourceView.data() + m_lineStart, m_sourceView.size() - m_lineStart);
+        if (m_handled <= kPreviewLimit)
+            m_previewView.append(record).append(m_previewEnd);
+        m_onLine(asRead, record);
+        m_sourceView.append(kRecordEnd);
+        m_destBytes.append(kRecordEnd);
         m_sourceEnds.push_back(m_sourceView.size());
         m_destEnds.push_back(m_destBytes.size());
         m_previewEnds.push_back(m_previewView.size());
+        m_recordStart = m_destBytes.size();
+        m_lineStart = m_sourceView.size();
+        ++m_handled;
+        return true;
     }
+    bool end() { return flush(); }
 
-    std::size_t pending() const { return m_destEnds.size(); }
     std::int64_t linesDone() const { return m_flushed; }
 
     // Writes the gathered records and shows the gathered lines. False after a failed write,
@@ -83,7 +100,6 @@ public:
     {
         if (m_destEnds.empty())
             return true;
-        const auto start = std::chrono::steady_clock::now();
         std::size_t written = 0;
         FileError error;
         bool ok = appendRecords(m_destination, m_destBytes, m_destEnds, written, error);
@@ -102,7 +118,7 @@ public:
         m_sourceEnds.clear();
         m_destEnds.clear();
         m_previewEnds.clear();
-        m_w.m_lastFlushCost = std::chrono::steady_clock::now() - start;
+        m_recordStart = m_lineStart = 0;
         if (!ok)
             m_w.m_surface.showMessage(text::cannotAppendDestination(
                 QFile::decodeName(QByteArray::fromStdString(m_destination)), m_flushed + 1,
@@ -110,14 +126,54 @@ public:
         return ok;
     }
 
+    // Runs the source through core, pausing as the window's pacer says.
+    template<class Core> RunEnd run(Core &core)
+    {
+        Pacing &pacer = m_w.m_pacer;
+        pacer.beforeEvents = [this] { return flush(); };
+        pacer.afterEvents = [this] { return readDestination(); };
+        RunEnd end = RunEnd::Stopped;
+        if (pacer.pauseNow() && readDestination())
+            end = runLines(m_w.m_source, core, *this, pacer);
+        pacer.beforeEvents = pacer.afterEvents = nullptr;
+        return end;
+    }
+
 private:
     Frm_clear &m_w;
+    std::string_view m_previewEnd;
     std::function<void(std::int64_t)> m_showProgress;
+    std::function<void(std::string_view, std::string_view)> m_onLine;
     std::string m_destination;
     std::string m_sourceView, m_destBytes, m_previewView;
     std::vector<std::size_t> m_sourceEnds, m_destEnds, m_previewEnds;
+    std::size_t m_recordStart = 0, m_lineStart = 0; // of the line being handled
+    std::int64_t m_handled = 0;
     std::int64_t m_flushed = 0;
 };
+
+Frm_clear::Pacing::Pacing(Frm_clear &window)
+    : Pacer(std::chrono::milliseconds(20))
+    , m_w(window)
+{
+}
+
+bool Frm_clear::Pacing::pause()
+{
+    if (beforeEvents) {
+        const auto start = Clock::now();
+        const bool ok = beforeEvents();
+        // The window's updates count against the next budget, so that the time between two
+        // pauses stays near the budget.
+        spentOfNextBudget(Clock::now() - start);
+        if (!ok)
+            return false;
+    }
+    m_w.m_surface.yieldToEvents();
+    if (!m_w.m_state.stop_request.isEmpty())
+        return false;
+    return !afterEvents || afterEvents();
+}
 
 std::string Frm_clear::destinationPath() const
 {
@@ -150,41 +206,23 @@ bool Frm_clear::askBytes(const QString &prompt, std::string &answer, QString *ty
     return true;
 }
 
-bool Frm_clear::yieldDue()
-{
-    return std::chrono::steady_clock::now() >= m_nextYield;
-}
-
-bool Frm_clear::yieldAndContinue()
-{
-    m_surface.yieldToEvents();
-    // The window's updates before a yield count against the same budget as the work, so
-    // that the time between two yields stays near the interval.
-    m_nextYield = std::chrono::steady_clock::now()
-        + std::max(m_yieldInterval - m_lastFlushCost, m_yieldInterval / 5);
-    m_lastFlushCost = {};
-    return m_state.stop_request.isEmpty();
-}
-
 void Frm_clear::RunOperation()
 {
     m_running = true;
     m_state.stop_request.clear();
-    m_c.mnu_stop.setEnabled(true);
-    m_surface.setBusyPointer(true);
+    // No second run or load may start while this one holds the source.
+    enterState(WindowState::Running);
     m_c.ProgressBar1.setMin(0);
     m_c.ProgressBar1.setMax(static_cast<float>(m_state.line_count));
-    // No second run or load may start while this one holds the source.
-    m_c.mnu_nuovo.setEnabled(false);
-    m_c.mnuFiltri.setEnabled(false);
-    m_c.mnuUtility.setEnabled(false);
+    m_pacer.restart();
 
-    const Operation op = operationFromName(m_state.operation);
+    const std::optional<Operation> op = operationFromName(m_state.operation.toStdString());
+    // Every operation but the unfinished split writes the destination.
+    const bool writes = op && *op != Operation::Split;
     if (!m_source.open(QFile::encodeName(m_state.source_path).toStdString())) {
         m_surface.showMessage(text::cannotOpenSource(m_state.source_path, m_source.error().error));
-    } else if (op == Operation::Split || op == Operation::None
-        || destinationIsNotSource(destinationPath())) {
-        switch (op) {
+    } else if (op && (!writes || destinationIsNotSource(destinationPath()))) {
+        switch (*op) {
         case Operation::Ascii: {
             std::string entry;
             if (askBytes(text::kTerminatorPrompt, entry)) {
@@ -216,17 +254,11 @@ void Frm_clear::RunOperation()
         case Operation::Unix:
             UnixToWindows();
             break;
-        case Operation::None:
-            break;
         }
     }
 
     m_source.close();
-    m_surface.setBusyPointer(false);
-    m_c.mnu_stop.setEnabled(false);
-    m_c.mnu_nuovo.setEnabled(true);
-    m_c.mnuFiltri.setEnabled(true);
-    m_c.mnuUtility.setEnabled(true);
+    enterState(WindowState::AfterRun);
     m_c.ProgressBar1.setValue(0);
     m_running = false;
 }
@@ -236,19 +268,15 @@ void Frm_clear::UnixToWindows()
     m_c.ed_file_new.setBytes({});
     m_state.text_buffer.clear();
     m_state.step_count = 0;
-    std::string out;
-    out.reserve(m_source.sizeHint() + m_source.sizeHint() / 16 + 2);
+    WholeText out;
+    out.text().reserve(m_source.sizeHint() + m_source.sizeHint() / 16 + 2);
     UnixToWindowsCore core;
-    for (std::string_view chunk = m_source.buffered(); !chunk.empty();
-         chunk = m_source.buffered()) {
-        core.feed(chunk, out);
-        m_source.consume(chunk.size());
-    }
-    if (m_source.failed()) {
+    NoPauses noPauses;
+    if (runChunks(m_source, core, out, noPauses) == RunEnd::ReadFailed) {
         m_surface.showMessage(text::cannotReadSource(m_state.source_path, m_source.error().error));
         return;
     }
-    m_state.text_buffer = std::move(out);
+    m_state.text_buffer = std::move(out.text());
     m_state.step_count = clamp32(core.steps());
     // The bar follows the characters read while their count is within its maximum.
     const float max = m_c.ProgressBar1.max();
@@ -267,19 +295,15 @@ void Frm_clear::TerminatorToLineEnd(const std::string &terminator_entry)
     m_state.text_buffer.clear();
     m_state.step_count = 0;
     m_state.terminator_count = 0;
-    std::string out;
-    out.reserve(m_source.sizeHint() + m_source.sizeHint() / 16 + 2);
+    WholeText out;
+    out.text().reserve(m_source.sizeHint() + m_source.sizeHint() / 16 + 2);
     TerminatorToLineEndCore core(*terminatorFromEntry(terminator_entry));
-    for (std::string_view chunk = m_source.buffered(); !chunk.empty();
-         chunk = m_source.buffered()) {
-        core.feed(chunk, out);
-        m_source.consume(chunk.size());
-    }
-    if (m_source.failed()) {
+    NoPauses noPauses;
+    if (runChunks(m_source, core, out, noPauses) == RunEnd::ReadFailed) {
         m_surface.showMessage(text::cannotReadSource(m_state.source_path, m_source.error().error));
         return;
     }
-    m_state.text_buffer = std::move(out);
+    m_state.text_buffer = std::move(out.text());
     m_state.step_count = clamp32(core.steps());
     m_state.terminator_count = clamp32(core.terminators());
     if (core.lastChar())
@@ -312,29 +336,25 @@ void Frm_clear::FixedLengthLines()
         return;
     }
     FixedLengthCore core(*n);
-    std::string out;
-    out.reserve(m_source.sizeHint() + m_source.sizeHint() / std::size_t(*n - 1) * 2 + 2);
-    if (!yieldAndContinue()) {
+    WholeText out;
+    out.text().reserve(m_source.sizeHint() + m_source.sizeHint() / std::size_t(*n - 1) * 2 + 2);
+    if (!m_pacer.pauseNow()) {
         m_surface.showMessage(text::stoppedNothingWritten());
         return;
     }
-    for (std::string_view chunk = m_source.buffered(); !chunk.empty();
-         chunk = m_source.buffered()) {
-        chunk = chunk.substr(0, kChunk);
-        core.feed(chunk, out);
-        m_source.consume(chunk.size());
-        if (yieldDue() && !yieldAndContinue()) {
-            m_state.step_count = clamp32(core.steps());
-            m_surface.showMessage(text::stoppedNothingWritten());
-            return;
-        }
-    }
-    if (m_source.failed()) {
+    switch (runChunks(m_source, core, out, m_pacer, kChunk)) {
+    case RunEnd::Stopped:
+        m_state.step_count = clamp32(core.steps());
+        m_surface.showMessage(text::stoppedNothingWritten());
+        return;
+    case RunEnd::ReadFailed:
         m_surface.showMessage(text::cannotReadSource(m_state.source_path, m_source.error().error));
         return;
+    case RunEnd::Done:
+    case RunEnd::SinkFailed:
+        break;
     }
-    core.finish(out);
-    m_state.work_line = std::move(out);
+    m_state.work_line = std::move(out.text());
     m_state.step_count = clamp32(core.steps());
     m_c.ed_file_new.setBytes(view(m_state.work_line));
     FileError error;
@@ -352,32 +372,18 @@ void Frm_clear::FindAndReplace(const std::string &find, const std::string &repla
     m_c.ed_file_new.setBytes({});
     m_state.step_count = 0;
     FindReplaceCore core(find, replacement);
-    LineRun run(*this, [this](std::int64_t done) {
-        // The status names the lines finished before the last one handled.
-        m_c.StatusBar1.setSimpleText(text::kLineProgress + QString::number(done - 1));
-        if (m_c.ProgressBar1.max() >= static_cast<float>(done))
-            m_c.ProgressBar1.setValue(static_cast<float>(done));
-        else if (m_c.ProgressBar1.max() >= 1)
-            m_c.ProgressBar1.setValue(m_c.ProgressBar1.max());
-    });
-    bool ok = yieldAndContinue() && run.readDestination();
-    std::string line, result;
-    std::int64_t lines = 0;
-    while (ok && !m_source.atEnd()) {
-        if (run.pending() > 0 && yieldDue()) {
-            ok = run.flush() && yieldAndContinue() && run.readDestination();
-            if (!ok)
-                break;
-        }
-        m_source.readLine(line);
-        result.clear();
-        core.feedLine(line, result);
-        core.endLine(result);
-        run.add(line, result, lines <= kPreviewLimit, kRecordEnd);
-        ++lines;
-        m_state.work_line = result;
-    }
-    bool flushed = ok && run.flush();
+    LineRun run(
+        *this, kRecordEnd,
+        [this](std::int64_t done) {
+            // The status names the lines finished before the last one handled.
+            m_c.StatusBar1.setSimpleText(text::kLineProgress + QString::number(done - 1));
+            if (m_c.ProgressBar1.max() >= static_cast<float>(done))
+                m_c.ProgressBar1.setValue(static_cast<float>(done));
+            else if (m_c.ProgressBar1.max() >= 1)
+                m_c.ProgressBar1.setValue(m_c.ProgressBar1.max());
+        },
+        [this](std::string_view, std::string_view record) { m_state.work_line = record; });
+    const RunEnd end = run.run(core);
     m_state.step_count = clamp32(run.linesDone());
     if (m_source.failed()) {
         m_surface.showMessage(text::cannotReadSource(m_state.source_path, m_source.error().error));
@@ -387,7 +393,7 @@ void Frm_clear::FindAndReplace(const std::string &find, const std::string &repla
         m_surface.showMessage(text::stoppedAfterLines(run.linesDone()));
         return;
     }
-    if (flushed)
+    if (end == RunEnd::Done)
         m_surface.showMessage(text::kLinesRead + QString::number(core.matches()));
 }
 
@@ -395,28 +401,17 @@ void Frm_clear::NumberLines()
 {
     m_c.ed_file_new.setBytes({});
     LineNumberingCore core;
-    LineRun run(*this, [this](std::int64_t done) {
-        m_c.StatusBar1.setSimpleText(text::kLineProgress + QString::number(done));
-        // A source that grew since it was loaded keeps the bar full rather than past its end.
-        m_c.ProgressBar1.setValue(std::min(static_cast<float>(done), m_c.ProgressBar1.max()));
-    });
-    bool ok = yieldAndContinue() && run.readDestination();
-    std::string numbered;
-    while (ok && !m_source.atEnd()) {
-        if (run.pending() > 0 && yieldDue()) {
-            ok = run.flush() && yieldAndContinue() && run.readDestination();
-            if (!ok)
-                break;
-        }
-        m_source.readLine(m_state.work_line);
-        numbered.clear();
-        core.beginLine(numbered);
-        numbered += m_state.work_line;
-        core.endLine(numbered);
-        // The numbered text ends with its own CR LF; the record adds another.
-        run.add(m_state.work_line, numbered, core.lines() <= kPreviewLimit + 1, {});
-    }
-    bool flushed = ok && run.flush();
+    // The numbered text ends with its own CR LF; the record adds another.
+    LineRun run(
+        *this, {},
+        [this](std::int64_t done) {
+            m_c.StatusBar1.setSimpleText(text::kLineProgress + QString::number(done));
+            // A source that grew since it was loaded keeps the bar full rather than past its
+            // end.
+            m_c.ProgressBar1.setValue(std::min(static_cast<float>(done), m_c.ProgressBar1.max()));
+        },
+        [this](std::string_view asRead, std::string_view) { m_state.work_line = asRead; });
+    const RunEnd end = run.run(core);
     if (m_source.failed()) {
         m_surface.showMessage(text::cannotReadSource(m_state.source_path, m_source.error().error));
         return;
@@ -425,7 +420,7 @@ void Frm_clear::NumberLines()
         m_surface.showMessage(text::stoppedAfterLines(run.linesDone()));
         return;
     }
-    if (flushed)
+    if (end == RunEnd::Done)
         m_surface.showMessage(text::kLinesRead + QString::number(run.linesDone()));
 }
 

@@ -50,36 +50,31 @@ const OptionInfo *byShortName(char name)
     return nullptr;
 }
 
-std::optional<Operation> operationNamed(std::string_view name)
-{
-    if (name == "unix")
-        return Operation::Unix;
-    if (name == "ascii")
-        return Operation::Ascii;
-    if (name == "fixlen")
-        return Operation::FixLen;
-    if (name == "replace")
-        return Operation::Replace;
-    if (name == "number")
-        return Operation::Number;
-    return std::nullopt;
-}
-
-// The option that only one operation takes, and which one.
-std::optional<Operation> ownerOf(Key key)
+// The input of the operations that an option gives; kNoInput for the options of every
+// operation.
+Input inputOf(Key key)
 {
     switch (key) {
     case Key::Terminator:
-        return Operation::Ascii;
+        return kTerminator;
     case Key::Length:
-        return Operation::FixLen;
+        return kLength;
     case Key::Find:
+        return kFind;
     case Key::Replace:
-        return Operation::Replace;
+        return kReplacement;
     default:
-        return std::nullopt;
+        return kNoInput;
     }
 }
+
+// The options that give an operation's inputs, in the order the inputs are asked.
+constexpr std::array<std::pair<Input, std::string_view>, 4> kInputOptions = { {
+    { kTerminator, "--terminator" },
+    { kLength, "--length" },
+    { kFind, "--find" },
+    { kReplacement, "--replace" },
+} };
 
 Parsed refused(std::string message, bool usage)
 {
@@ -191,11 +186,12 @@ Parsed parseArguments(const std::vector<std::string> &args)
 
     if (operands.empty())
         return refused(text::missingOperation(), true);
-    const std::optional<Operation> op = operationNamed(operands.front());
+    const std::optional<Operation> op = operationFromCliName(operands.front());
     if (!op)
         return refused(text::unknownOperation(operands.front()), true);
     const std::string &opName = operands.front();
 
+    const OperationRow &row = rowOf(*op);
     Parsed p;
     p.kind = Parsed::Kind::Run;
     Options &o = p.options;
@@ -203,7 +199,7 @@ Parsed parseArguments(const std::vector<std::string> &args)
     o.sources.assign(operands.begin() + 1, operands.end());
     const Given *terminator = nullptr, *length = nullptr, *find = nullptr, *replacement = nullptr;
     for (const Given &g : given) {
-        if (auto owner = ownerOf(g.info->key); owner && *owner != *op)
+        if (const Input input = inputOf(g.info->key); input != kNoInput && !row.asks(input))
             return refused(text::optionNotFor(g.spelling, opName), true);
         switch (g.info->key) {
         case Key::Terminator:
@@ -232,14 +228,12 @@ Parsed parseArguments(const std::vector<std::string> &args)
             break;
         }
     }
-    if (*op == Operation::Ascii && !terminator)
-        return refused(text::missingOption(opName, "--terminator"), true);
-    if (*op == Operation::FixLen && !length)
-        return refused(text::missingOption(opName, "--length"), true);
-    if (*op == Operation::Replace && !find)
-        return refused(text::missingOption(opName, "--find"), true);
-    if (*op == Operation::Replace && !replacement)
-        return refused(text::missingOption(opName, "--replace"), true);
+    for (const auto &[input, option] : kInputOptions) {
+        const bool present = std::any_of(given.begin(), given.end(),
+            [input = input](const Given &g) { return inputOf(g.info->key) == input; });
+        if (row.asks(input) && !present)
+            return refused(text::missingOption(opName, option), true);
+    }
     if (o.sources.empty())
         return refused(text::missingSource(), true);
     if (o.output && o.sources.size() > 1)

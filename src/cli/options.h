@@ -1,18 +1,14 @@
 #pragma once
 // What the command line asks for, checked by the rules of the window's prompts.
+#include "operations/operation_table.h"
+
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace quendo::cli {
 
-enum class Operation { Unix, Ascii, FixLen, Replace, Number };
-
-// The operations that read the source line by line and append their records.
-inline bool appendsLines(Operation op)
-{
-    return op == Operation::Replace || op == Operation::Number;
-}
+using quendo::Operation;
 
 struct Options
 {

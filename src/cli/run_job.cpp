@@ -5,6 +5,7 @@
 #include "operations/find_replace.h"
 #include "operations/fixed_length.h"
 #include "operations/line_numbering.h"
+#include "operations/run_driver.h"
 #include "operations/terminator_to_line_end.h"
 #include "operations/unix_to_windows.h"
 #include "textfiles/append_writer.h"
@@ -160,87 +161,82 @@ bool isTheSource(const std::string &source, const std::string &destination)
     return S_ISREG(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-enum class Outcome { Done, ReadFailed, WriteFailed };
-
-// The byte-wise operations: the whole source through feed, then finish, then the record's CR LF.
-template<class Feed, class Finish>
-Outcome eachChunk(SourceChannel &src, Output &out, Progress &progress, Feed feed, Finish finish)
+// The whole-text operations' sink: output gathered up to kChunk bytes before a write; the end
+// adds the record's CR LF.
+class ChunkOutput
 {
-    std::string buffer;
-    for (std::string_view chunk = src.buffered(); !chunk.empty(); chunk = src.buffered()) {
-        feed(chunk, buffer);
-        src.consume(chunk.size());
-        if (buffer.size() >= kChunk) {
-            if (!out.write(buffer, {}))
-                return Outcome::WriteFailed;
-            buffer.clear();
-        }
-        progress.update(src.offset());
-    }
-    if (src.failed())
-        return Outcome::ReadFailed;
-    finish(buffer);
-    buffer += kRecordEnd;
-    return out.write(buffer, {}) ? Outcome::Done : Outcome::WriteFailed;
-}
-
-// The line-wise operations: each line, read in bounded pieces, becomes one record.
-template<class LineOp>
-Outcome eachLine(SourceChannel &src, Output &out, Progress &progress, LineOp &op)
-{
-    std::string buffer;
-    RecordEnds ends;
-    const auto flush = [&] {
-        const bool ok = out.write(buffer, ends);
-        buffer.clear();
-        ends.clear();
-        return ok;
-    };
-    while (!src.atEnd()) {
-        op.begin(buffer);
-        bool ended = false;
-        while (!ended && !src.atEnd()) {
-            ended = op.read(src, buffer);
-            if (buffer.size() >= kChunk && !flush())
-                return Outcome::WriteFailed;
-        }
-        op.end(buffer);
-        buffer += kRecordEnd;
-        ends.push_back(buffer.size());
-        if ((buffer.size() >= kChunk || ends.size() >= kRecordsPerWrite) && !flush())
-            return Outcome::WriteFailed;
-        progress.update(src.offset());
-    }
-    if (!buffer.empty() && !flush())
-        return Outcome::WriteFailed;
-    return src.failed() ? Outcome::ReadFailed : Outcome::Done;
-}
-
-struct ReplaceLines
-{
-    FindReplaceCore core;
-    std::string part;
-
-    void begin(std::string &) { }
-    bool read(SourceChannel &src, std::string &out)
+public:
+    explicit ChunkOutput(Output &out)
+        : m_out(out)
     {
-        part.clear();
-        const bool ended = src.readLinePart(part, kChunk);
-        core.feedLine(part, out);
-        return ended;
     }
-    void end(std::string &out) { core.endLine(out); }
+    std::string &out() { return m_buffer; }
+    bool written() { return m_buffer.size() < kChunk || flush(); }
+    bool end()
+    {
+        m_buffer += kRecordEnd;
+        return flush();
+    }
+
+private:
+    bool flush()
+    {
+        const bool ok = m_out.write(m_buffer, {});
+        m_buffer.clear();
+        return ok;
+    }
+
+    Output &m_out;
+    std::string m_buffer;
 };
 
-struct NumberLines
+// The line-wise operations' sink: records gathered up to kChunk bytes or kRecordsPerWrite
+// records before a write.
+class LineOutput
 {
-    LineNumberingCore core;
+public:
+    explicit LineOutput(Output &out)
+        : m_out(out)
+    {
+    }
+    std::string &out() { return m_buffer; }
+    void lineRead(std::string_view) { }
+    bool partWritten() { return m_buffer.size() < kChunk || flush(); }
+    bool endRecord()
+    {
+        m_buffer += kRecordEnd;
+        m_ends.push_back(m_buffer.size());
+        return (m_buffer.size() < kChunk && m_ends.size() < kRecordsPerWrite) || flush();
+    }
+    bool end() { return m_buffer.empty() || flush(); }
 
-    void begin(std::string &out) { core.beginLine(out); }
-    bool read(SourceChannel &src, std::string &out) { return src.readLinePart(out, kChunk); }
-    // The numbered text ends with its own CR LF; the record adds another.
-    void end(std::string &out) { core.endLine(out); }
+private:
+    bool flush()
+    {
+        const bool ok = m_out.write(m_buffer, m_ends);
+        m_buffer.clear();
+        m_ends.clear();
+        return ok;
+    }
+
+    Output &m_out;
+    std::string m_buffer;
+    RecordEnds m_ends;
 };
+
+template<class Core>
+RunEnd wholeText(SourceChannel &src, Output &out, Progress &progress, Core core)
+{
+    ChunkOutput sink(out);
+    return runChunks(src, core, sink, progress);
+}
+
+template<class Core>
+RunEnd lineByLine(SourceChannel &src, Output &out, Progress &progress, Core &core)
+{
+    LineOutput sink(out);
+    return runLines(src, core, sink, progress);
+}
 
 } // namespace
 
@@ -269,7 +265,7 @@ int runJob(const Options &options, const std::string &source, const std::string 
     std::unique_ptr<Output> out;
     if (destination == "-") {
         out = std::make_unique<StdoutOutput>();
-    } else if (appendsLines(options.operation) && !options.truncate) {
+    } else if (rowOf(options.operation).appendsLines && !options.truncate) {
         out = std::make_unique<AppendingOutput>(destination);
     } else {
         auto replacing = std::make_unique<ReplacingOutput>();
@@ -281,59 +277,49 @@ int runJob(const Options &options, const std::string &source, const std::string 
     }
 
     Progress progress(sourceName, src.sizeHint());
-    Outcome outcome = Outcome::Done;
+    RunEnd end = RunEnd::Done;
     std::int64_t linesRead = -1;
-    const auto nothingOwed = [](std::string &) {};
     switch (options.operation) {
-    case Operation::Unix: {
-        UnixToWindowsCore core;
-        outcome = eachChunk(
-            src, *out, progress, [&](std::string_view in, std::string &o) { core.feed(in, o); },
-            nothingOwed);
+    case Operation::Unix:
+        end = wholeText(src, *out, progress, UnixToWindowsCore());
+        break;
+    case Operation::Ascii:
+        end = wholeText(src, *out, progress, TerminatorToLineEndCore(options.terminator));
+        break;
+    case Operation::FixLen:
+        end = wholeText(src, *out, progress, FixedLengthCore(options.length));
+        break;
+    case Operation::FindReplace: {
+        FindReplaceCore core(options.find, options.replacement);
+        end = lineByLine(src, *out, progress, core);
+        linesRead = core.matches();
         break;
     }
-    case Operation::Ascii: {
-        TerminatorToLineEndCore core(options.terminator);
-        outcome = eachChunk(
-            src, *out, progress, [&](std::string_view in, std::string &o) { core.feed(in, o); },
-            nothingOwed);
+    case Operation::NumberLines: {
+        LineNumberingCore core;
+        end = lineByLine(src, *out, progress, core);
+        linesRead = core.lines();
         break;
     }
-    case Operation::FixLen: {
-        FixedLengthCore core(options.length);
-        outcome = eachChunk(
-            src, *out, progress, [&](std::string_view in, std::string &o) { core.feed(in, o); },
-            [&](std::string &o) { core.finish(o); });
+    case Operation::Split:
         break;
-    }
-    case Operation::Replace: {
-        ReplaceLines op { FindReplaceCore(options.find, options.replacement), {} };
-        outcome = eachLine(src, *out, progress, op);
-        linesRead = op.core.matches();
-        break;
-    }
-    case Operation::Number: {
-        NumberLines op;
-        outcome = eachLine(src, *out, progress, op);
-        linesRead = op.core.lines();
-        break;
-    }
     }
     progress.clear();
 
-    switch (outcome) {
-    case Outcome::WriteFailed:
+    switch (end) {
+    case RunEnd::SinkFailed:
+    case RunEnd::Stopped:
         out->abandon();
         report(out->failure());
         return kFileFailed;
-    case Outcome::ReadFailed: {
+    case RunEnd::ReadFailed: {
         const bool kept = out->abandon();
         report(text::cannotReadSource(sourceName, src.error().error, out->afterReadFailure()));
         if (!kept)
             report(out->failure());
         return kFileFailed;
     }
-    case Outcome::Done:
+    case RunEnd::Done:
         if (!out->finish()) {
             report(out->failure());
             return kFileFailed;

@@ -19,6 +19,8 @@ class FindReplaceCore
 public:
     FindReplaceCore(std::string find, std::string replacement);
 
+    // Starts the next line: nothing comes before its text.
+    void beginLine(std::string &) { }
     // Feeds the next bytes of the current line (without its line end); appends to out the
     // output that can no longer change.
     void feedLine(std::string_view part, std::string &out);

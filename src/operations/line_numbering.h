@@ -2,6 +2,7 @@
 // Line numbering: each line becomes its number (decimal, no padding), ':', TAB, the line, CR LF.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace quendo {
 
@@ -10,6 +11,8 @@ class LineNumberingCore
 public:
     // Starts the next line: appends its number, ':' and TAB.
     void beginLine(std::string &out);
+    // The next bytes of the line, copied.
+    void feedLine(std::string_view part, std::string &out) { out.append(part); }
     // Ends the line: appends the CR LF that ends the numbered text.
     void endLine(std::string &out);
     // Lines begun so far; the number of the current line.

@@ -21,6 +21,8 @@ public:
     }
 
     void feed(std::string_view in, std::string &out);
+    // Ends the source: nothing is owed.
+    void finish(std::string &) { }
     std::int64_t steps() const { return m_steps; } // bytes read
     std::int64_t terminators() const { return m_terminators; } // terminators met
     // The last byte read; nullopt while nothing has been read.

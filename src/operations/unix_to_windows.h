@@ -12,6 +12,8 @@ class UnixToWindowsCore
 public:
     // Converts the next bytes of the source, appending the result to out.
     void feed(std::string_view in, std::string &out);
+    // Ends the source: nothing is owed.
+    void finish(std::string &) { }
     // Bytes read so far.
     std::int64_t steps() const { return m_steps; }
 

@@ -2,7 +2,9 @@
 // The surface through which the program's logic reaches the window system. The logic (the
 // window's procedures, the dispatcher, the operations' window steps) sees only these
 // interfaces; the Qt window implements them, and the tests have an in-memory twin.
+#include "operations/operation_table.h"
 #include <QByteArray>
+
 #include <QString>
 #include <optional>
 
@@ -86,18 +88,31 @@ struct Controls
     Switch &mnu_stop;
 };
 
-// The commands that the menus give.
+// The commands that the menus give: New, Exit, Stop, and one for each operation of the table.
 enum class Command {
-    New,
+    Ascii = int(Operation::Ascii),
+    Split = int(Operation::Split),
+    FixLen = int(Operation::FixLen),
+    NumberLines = int(Operation::NumberLines),
+    FindReplace = int(Operation::FindReplace),
+    Unix = int(Operation::Unix),
+    New = 100,
     Exit,
     Stop,
-    Ascii,
-    FixLen,
-    Unix,
-    FindReplace,
-    Split,
-    NumberLines,
 };
+
+// The operation that a command runs; nullopt for New, Exit and Stop.
+constexpr std::optional<Operation> operationOf(Command command)
+{
+    switch (command) {
+    case Command::New:
+    case Command::Exit:
+    case Command::Stop:
+        return std::nullopt;
+    default:
+        return Operation(int(command));
+    }
+}
 
 class CommandHandler
 {

@@ -61,32 +61,37 @@ void SourceChannel::close()
     m_fd = -1;
     m_pos = m_len = m_offset = 0;
     m_eof = false;
+    m_skipLf = false;
     m_sizeHint = 0;
 }
 
 bool SourceChannel::fill()
 {
-    if (m_pos < m_len)
-        return true;
-    if (m_fd < 0 || m_eof)
-        return false;
-    if (m_buffer.empty())
-        m_buffer.resize(kBufferSize);
-    m_offset += m_len;
-    m_pos = m_len = 0;
-    for (;;) {
+    while (m_pos >= m_len) {
+        if (m_fd < 0 || m_eof)
+            return false;
+        if (m_buffer.empty())
+            m_buffer.resize(kBufferSize);
+        m_offset += m_len;
+        m_pos = m_len = 0;
         ssize_t n = ::read(m_fd, m_buffer.data(), m_buffer.size());
-        if (n > 0) {
-            m_len = static_cast<std::size_t>(n);
-            return true;
-        }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
-            m_error.error = errno;
-        m_eof = true;
-        return false;
+        if (n <= 0) {
+            if (n < 0)
+                m_error.error = errno;
+            m_eof = true;
+            m_skipLf = false;
+            return false;
+        }
+        m_len = static_cast<std::size_t>(n);
+        if (m_skipLf) {
+            m_skipLf = false;
+            if (m_buffer[0] == '\n')
+                m_pos = 1;
+        }
     }
+    return true;
 }
 
 bool SourceChannel::atEnd()
@@ -101,26 +106,45 @@ std::string_view SourceChannel::buffered()
     return std::string_view(m_buffer.data() + m_pos, m_len - m_pos);
 }
 
+std::string_view SourceChannel::takeLinePart(std::size_t maxBytes, bool &ended)
+{
+    ended = false;
+    if (maxBytes == 0 || !fill())
+        return {};
+    const char *start = m_buffer.data() + m_pos;
+    const std::size_t avail = std::min(m_len - m_pos, maxBytes);
+    const void *cr = std::memchr(start, '\r', avail);
+    if (!cr) {
+        m_pos += avail;
+        return { start, avail };
+    }
+    const std::size_t n = static_cast<std::size_t>(static_cast<const char *>(cr) - start);
+    m_pos += n + 1;
+    ended = true;
+    if (m_pos < m_len) {
+        if (m_buffer[m_pos] == '\n')
+            ++m_pos;
+    } else {
+        m_skipLf = true;
+    }
+    return { start, n };
+}
+
 bool SourceChannel::readLinePart(std::string &part, std::size_t maxBytes)
 {
-    while (maxBytes > 0 && fill()) {
-        const char *start = m_buffer.data() + m_pos;
-        std::size_t avail = std::min(m_len - m_pos, maxBytes);
-        const void *cr = std::memchr(start, '\r', avail);
-        if (!cr) {
-            part.append(start, avail);
-            m_pos += avail;
-            maxBytes -= avail;
-            continue;
-        }
-        std::size_t n = static_cast<const char *>(cr) - start;
-        part.append(start, n);
-        m_pos += n + 1;
-        if (fill() && m_buffer[m_pos] == '\n')
-            ++m_pos;
-        return true;
+    bool ended = false;
+    while (maxBytes > 0 && !ended) {
+        const std::string_view piece = takeLinePart(maxBytes, ended);
+        if (piece.empty() && !ended)
+            return false;
+        part.append(piece);
+        maxBytes -= piece.size();
     }
-    return false;
+    // The LF of a CR LF split between two reads is consumed with its line, so that the bytes
+    // consumed are the line and its end.
+    if (ended)
+        fill();
+    return ended;
 }
 
 void SourceChannel::readLine(std::string &line)

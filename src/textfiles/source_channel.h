@@ -32,6 +32,11 @@ public:
     bool readLinePart(std::string &part, std::size_t maxBytes);
     // Replaces line with the whole next line.
     void readLine(std::string &line);
+    // The next piece of the current line, without copying: a view into the channel's buffer,
+    // valid until the channel is used again, of at most what is buffered. ended tells whether
+    // the line's end was consumed (an LF after its CR may be consumed only by the next use).
+    // Empty and not ended at the end of the source.
+    std::string_view linePart(bool &ended) { return takeLinePart(std::string::npos, ended); }
     // The bytes buffered ahead, refilled when empty; empty only at the end of the source.
     std::string_view buffered();
     void consume(std::size_t count) { m_pos += count; }
@@ -45,6 +50,7 @@ public:
 
 private:
     bool fill();
+    std::string_view takeLinePart(std::size_t maxBytes, bool &ended);
 
     int m_fd = -1;
     bool m_owned = false;
@@ -53,6 +59,7 @@ private:
     std::size_t m_len = 0;
     std::size_t m_offset = 0; // bytes before the buffer's start
     bool m_eof = false;
+    bool m_skipLf = false; // a line ended with the buffer's last byte, a CR: an LF next is its end
     std::size_t m_sizeHint = 0;
     FileError m_error;
 };

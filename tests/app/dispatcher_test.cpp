@@ -16,7 +16,7 @@ TEST(OperationNames, MapWholeAndCaseSensitive)
     EXPECT_EQ(operationFromName("TRovaSostituisci"), Operation::FindReplace);
     EXPECT_EQ(operationFromName("Unix"), Operation::Unix);
     for (const char *other : { "unix", "ASCII ", "Trovasostituisci", "" })
-        EXPECT_EQ(operationFromName(other), Operation::None) << other;
+        EXPECT_EQ(operationFromName(other), std::nullopt) << other;
 }
 
 TEST_F(DispatcherTest, SplitOnlySaysItIsNotDone)

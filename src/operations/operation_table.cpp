@@ -1,0 +1,21 @@
+#include "operations/operation_table.h"
+
+namespace quendo {
+
+std::optional<Operation> operationFromName(std::string_view name)
+{
+    for (const OperationRow &row : kOperations)
+        if (row.windowName == name)
+            return row.operation;
+    return std::nullopt;
+}
+
+std::optional<Operation> operationFromCliName(std::string_view name)
+{
+    for (const OperationRow &row : kOperations)
+        if (!row.cliName.empty() && row.cliName == name)
+            return row.operation;
+    return std::nullopt;
+}
+
+} // namespace quendo

@@ -1,0 +1,197 @@
+#pragma once
+// The one run of a source through an operation's core, for the window and the command line.
+//
+// Two loops. The whole-text operations take the source in chunks (runChunks); the line-wise
+// ones take it line by line (runLines) by the source channel's line rule: a line ends at CR,
+// and an LF right after that CR belongs to its end. Each line gives one record.
+//
+// The caller brings the core, a sink for the output (the window's text and views, the command
+// line's destination) and a Pacer. The run asks the pacer between pieces of work, and the pacer
+// gives way once its clock budget is spent: the window takes its events there, the command line
+// redraws its progress bar. Any other phase of the caller's work can ask the same pacer.
+#include "textfiles/record.h"
+#include "textfiles/source_channel.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quendo {
+
+class Pacer
+{
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr Clock::duration kNever = Clock::duration::max();
+
+    // budget: the time of work between two pauses; zero pauses at every step, kNever never.
+    explicit Pacer(Clock::duration budget = kNever);
+    virtual ~Pacer() = default;
+    Pacer(const Pacer &) = delete;
+    Pacer &operator=(const Pacer &) = delete;
+
+    void setBudget(Clock::duration budget) { m_budget = budget; }
+    Clock::duration budget() const { return m_budget; }
+    // Starts counting anew, with a whole budget before the first pause.
+    void restart();
+    // Ends the present budget: the next check of the clock pauses.
+    void endBudget() { m_deadline = Clock::now(); }
+
+    // Counts work (bytes, as the caller measures it) and tells whether the budget is spent.
+    // The clock is read once per kClockStride of work, so that a call per line stays cheap.
+    bool due(std::size_t work)
+    {
+        m_done += work;
+        if (m_budget == Clock::duration::zero())
+            return true;
+        if (m_budget == kNever)
+            return false;
+        m_sinceClock += work;
+        if (m_sinceClock < kClockStride)
+            return false;
+        m_sinceClock = 0;
+        return Clock::now() >= m_deadline;
+    }
+    // Pauses now, then starts the next budget. False when the run is to end.
+    bool pauseNow();
+    // Counts work and pauses when the budget is spent. False when the run is to end.
+    bool step(std::size_t work) { return !due(work) || pauseNow(); }
+    // The work counted since the last restart.
+    std::uint64_t done() const { return m_done; }
+
+protected:
+    // What a pause does. False ends the run.
+    virtual bool pause() = 0;
+    // Time spent inside pause() that counts against the next budget (bringing the views up to
+    // date before the events, say); a fifth of the budget is always left for the work.
+    void spentOfNextBudget(Clock::duration spent) { m_spent = spent; }
+
+private:
+    static constexpr std::size_t kClockStride = 16 * 1024;
+    Clock::duration m_budget;
+    Clock::time_point m_deadline;
+    Clock::duration m_spent {};
+    std::size_t m_sinceClock = 0;
+    std::uint64_t m_done = 0;
+};
+
+// A pacer that never pauses: a run that takes no events.
+class NoPauses final : public Pacer
+{
+protected:
+    bool pause() override { return true; }
+};
+
+enum class RunEnd {
+    Done, // the source was read to its end and the sink took everything
+    ReadFailed, // the source could not be read to its end; the sink took what was read
+    SinkFailed, // the sink refused the output
+    Stopped, // a pause ended the run
+};
+
+// Whole-text operations. The core: feed(chunk, out) and finish(out). The sink: out(), the
+// string the core appends to; written(), after each chunk (the sink may take and clear what
+// out() holds), and end(), after the core's finish; both false when the output could not go.
+// Chunks are at most chunkLimit bytes; the pacer counts them.
+template<class Core, class Sink>
+RunEnd runChunks(SourceChannel &source, Core &core, Sink &sink, Pacer &pacer,
+    std::size_t chunkLimit = std::string::npos)
+{
+    for (std::string_view chunk = source.buffered(); !chunk.empty(); chunk = source.buffered()) {
+        chunk = chunk.substr(0, chunkLimit);
+        core.feed(chunk, sink.out());
+        source.consume(chunk.size());
+        if (!sink.written())
+            return RunEnd::SinkFailed;
+        if (!pacer.step(chunk.size()))
+            return RunEnd::Stopped;
+    }
+    if (source.failed())
+        return RunEnd::ReadFailed;
+    core.finish(sink.out());
+    return sink.end() ? RunEnd::Done : RunEnd::SinkFailed;
+}
+
+// Line-wise operations. The core: beginLine(out), feedLine(part, out) for each piece of the
+// line, endLine(out). The sink: out(), where the record is built; lineRead(part), each piece of
+// the line as it was read; partWritten(), after a piece that did not end the line, and
+// endRecord(), once the record's text is complete (the sink ends it with its CR LF); end(),
+// once the source has ended, whether read to its end or not. Each false when the output could
+// not go. A pause, when the budget is spent, comes between two lines.
+template<class Core, class Sink>
+RunEnd runLines(SourceChannel &source, Core &core, Sink &sink, Pacer &pacer)
+{
+    bool pauseOwed = false;
+    while (!source.atEnd()) {
+        if (pauseOwed && !pacer.pauseNow())
+            return RunEnd::Stopped;
+        const std::size_t before = source.offset();
+        core.beginLine(sink.out());
+        bool ended = false;
+        for (;;) {
+            const std::string_view part = source.linePart(ended);
+            sink.lineRead(part);
+            core.feedLine(part, sink.out());
+            if (ended || source.atEnd())
+                break;
+            if (!sink.partWritten())
+                return RunEnd::SinkFailed;
+        }
+        core.endLine(sink.out());
+        if (!sink.endRecord())
+            return RunEnd::SinkFailed;
+        pauseOwed = pacer.due(source.offset() - before);
+    }
+    if (!sink.end())
+        return RunEnd::SinkFailed;
+    return source.failed() ? RunEnd::ReadFailed : RunEnd::Done;
+}
+
+// A chunk sink that keeps the whole output in one text.
+class WholeText
+{
+public:
+    std::string &out() { return m_text; }
+    bool written() { return true; }
+    bool end() { return true; }
+
+    std::string &text() { return m_text; }
+
+private:
+    std::string m_text;
+};
+
+// The line-wise core that keeps each line as it was read.
+struct LineCopy
+{
+    void beginLine(std::string &) { }
+    void feedLine(std::string_view part, std::string &out) { out.append(part); }
+    void endLine(std::string &) { }
+};
+
+// A line sink that gathers every record, with its CR LF, in one text.
+class RecordText
+{
+public:
+    std::string &out() { return m_text; }
+    void lineRead(std::string_view) { }
+    bool partWritten() { return true; }
+    bool endRecord()
+    {
+        m_text += kRecordEnd;
+        ++m_records;
+        return true;
+    }
+    bool end() { return true; }
+
+    std::int64_t records() const { return m_records; }
+    std::string &text() { return m_text; }
+
+private:
+    std::string m_text;
+    std::int64_t m_records = 0;
+};
+
+} // namespace quendo
