@@ -5,9 +5,11 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-translations-l10n libqscintilla2-qt6-dev libgl-dev
+  libacl1-dev libattr1-dev
   libgtest-dev
   fonts-dejavu-core
   xvfb xauth xdotool imagemagick x11-utils
+  acl attr
   clang libclang-rt-14-dev
 )
 # The benchmark compares with other tools and times memory.

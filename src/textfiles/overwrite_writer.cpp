@@ -3,19 +3,23 @@
 #include "textfiles/record.h"
 #include "textfiles/write_all.h"
 
+#include <acl/libacl.h>
+#include <attr/libattr.h>
 #include <cerrno>
-#include <charconv>
+#include <chrono>
 #include <climits>
-#include <csignal>
-#include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
+#include <sys/acl.h>
+#include <sys/random.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace quendo {
 namespace {
+
+// As many links as the kernel follows in one path before it gives up.
+constexpr int kMaxLinks = 40;
 
 std::string folderOf(const std::string &path)
 {
@@ -25,65 +29,62 @@ std::string folderOf(const std::string &path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-mode_t currentUmask()
+// The last part of path; "." when it ends with a slash, which then names a folder.
+std::string baseOf(const std::string &path)
 {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
+    std::string base = path.substr(path.rfind('/') + 1);
+    return base.empty() ? "." : base;
 }
 
-// A temporary of the destination named base is "." base ".quendo-" pid "-" and six letters or
-// digits; the pid is that of the process writing it.
-std::string temporaryPrefix(const std::string &base)
+// "." base ".quendo-" and six letters or digits, with base cut where the whole would pass the
+// longest name a folder can hold.
+std::string temporaryName(const std::string &base)
 {
-    return "." + base + ".quendo-";
-}
-
-// The writer's pid in a temporary's name, or 0 when the name is not exactly one of prefix's.
-pid_t writerOf(std::string_view name, std::string_view prefix)
-{
+    static constexpr std::string_view kLetters
+        = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    constexpr std::string_view kMiddle = ".quendo-";
     constexpr std::size_t kUnique = 6;
-    if (!name.starts_with(prefix))
-        return 0;
-    name.remove_prefix(prefix.size());
-    const std::size_t dash = name.find('-');
-    if (dash == std::string_view::npos || dash == 0 || name[0] == '0'
-        || name.size() != dash + 1 + kUnique)
-        return 0;
-    pid_t pid = 0;
-    const auto [end, ec] = std::from_chars(name.data(), name.data() + dash, pid);
-    if (ec != std::errc() || end != name.data() + dash || pid <= 0)
-        return 0;
-    for (char c : name.substr(dash + 1))
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
-            return 0;
-    return pid;
+    unsigned char random[kUnique];
+    if (::getrandom(random, sizeof random, GRND_NONBLOCK) != ssize_t(sizeof random)) {
+        auto ticks = std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+        for (unsigned char &r : random) {
+            r = static_cast<unsigned char>(ticks);
+            ticks = ticks >> 8 | ticks << 56;
+        }
+    }
+    std::string name = "." + base.substr(0, NAME_MAX - 1 - kMiddle.size() - kUnique);
+    name += kMiddle;
+    for (unsigned char r : random)
+        name += kLetters[r % kLetters.size()];
+    return name;
 }
 
-// Removes the temporaries that a writer of this destination left when it was killed: their
-// process is gone and no one holds their lock (a writer in another pid namespace still does).
-void removeStaleTemporaries(const std::string &folder, const std::string &base)
+// Copies the extended attributes of path that are not permissions (the access control list
+// has its own call) to fd. One that cannot be set, such as a security label without the
+// privilege for it, is left out as other tools leave it.
+void copyExtendedAttributes(const std::string &path, int fd)
 {
-    DIR *dir = ::opendir(folder.c_str());
-    if (!dir)
+    ssize_t size = ::llistxattr(path.c_str(), nullptr, 0);
+    if (size <= 0)
         return;
-    const std::string prefix = temporaryPrefix(base);
-    while (const dirent *entry = ::readdir(dir)) {
-        const pid_t pid = writerOf(entry->d_name, prefix);
-        if (pid == 0 || ::kill(pid, 0) == 0 || errno != ESRCH)
+    std::vector<char> names(std::size_t(size) + 1);
+    size = ::llistxattr(path.c_str(), names.data(), names.size());
+    if (size <= 0)
+        return;
+    std::vector<char> value;
+    for (const char *name = names.data(); name < names.data() + size;
+         name += std::char_traits<char>::length(name) + 1) {
+        if (::attr_copy_action(name, nullptr) != 0)
             continue;
-        const int fd
-            = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
+        const ssize_t length = ::lgetxattr(path.c_str(), name, nullptr, 0);
+        if (length < 0)
             continue;
-        struct stat st
-        {
-        };
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlinkat(::dirfd(dir), entry->d_name, 0);
-        ::close(fd);
+        value.resize(std::size_t(length) + 1);
+        const ssize_t got = ::lgetxattr(path.c_str(), name, value.data(), value.size());
+        if (got >= 0 && ::fsetxattr(fd, name, value.data(), std::size_t(got), 0) != 0) {
+            // Left out, see above.
+        }
     }
-    ::closedir(dir);
 }
 
 } // namespace
@@ -100,52 +101,136 @@ bool OverwriteWriter::fail(int error)
     return false;
 }
 
+// Finds the file that path names, following symbolic links one by one from the folder of
+// each, so that a link is written through even when what it names is missing or far away.
+bool OverwriteWriter::resolveTarget(const std::string &path, struct stat &st, bool &exists)
+{
+    std::string folder = folderOf(path);
+    m_name = baseOf(path);
+    m_folder = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (m_folder < 0)
+        return fail(errno);
+    for (int links = 0;; ++links) {
+        if (::fstatat(m_folder, m_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT)
+                return fail(errno);
+            exists = false;
+            break;
+        }
+        exists = true;
+        if (!S_ISLNK(st.st_mode))
+            break;
+        if (links == kMaxLinks)
+            return fail(ELOOP);
+        std::vector<char> text(std::size_t(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+        const ssize_t n = ::readlinkat(m_folder, m_name.c_str(), text.data(), text.size());
+        if (n < 0)
+            return fail(errno);
+        if (n == 0)
+            return fail(ENOENT);
+        const std::string target(text.data(), std::size_t(n));
+        const std::string targetFolder = folderOf(target);
+        const int next = ::openat(target[0] == '/' ? AT_FDCWD : m_folder, targetFolder.c_str(),
+            O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (next < 0)
+            return fail(errno);
+        ::close(m_folder);
+        m_folder = next;
+        folder = target[0] == '/' ? targetFolder : folder + "/" + targetFolder;
+        m_name = baseOf(target);
+    }
+    m_metadataPath = folder + "/" + m_name;
+    if (m_metadataPath.size() >= PATH_MAX)
+        m_metadataPath = "/proc/self/fd/" + std::to_string(m_folder) + "/" + m_name;
+    return true;
+}
+
+bool OverwriteWriter::createTemporary(bool exists)
+{
+    // Readable by others only once it has the earlier file's mode, or the one that a new file
+    // gets from the umask and the folder's default access control list.
+    const mode_t mode = exists ? 0600 : 0666;
+    m_fd = ::openat(m_folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (m_fd >= 0) {
+        m_unnamed = true;
+        return remember();
+    }
+    // File systems without unnamed files say so in one of these ways.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+        return fail(errno);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = temporaryName(m_name);
+        m_fd = ::openat(
+            m_folder, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (m_fd >= 0) {
+            m_temp = name;
+            return remember();
+        }
+        if (errno != EEXIST)
+            return fail(errno);
+    }
+    return fail(EEXIST);
+}
+
+bool OverwriteWriter::remember()
+{
+    struct stat st
+    {
+    };
+    if (::fstat(m_fd, &st) != 0)
+        return fail(errno);
+    m_tempDevice = st.st_dev;
+    m_tempInode = st.st_ino;
+    return true;
+}
+
+// The owner first, since a change of owner clears the set-user-id and set-group-id bits; a
+// user who may not give the file its owner keeps at least its group where he belongs to it.
+bool OverwriteWriter::keepMetadata(const struct stat &st)
+{
+    if (::fchown(m_fd, st.st_uid, st.st_gid) != 0 && ::fchown(m_fd, uid_t(-1), st.st_gid) != 0) {
+        // The file takes this user's group, as with other tools that replace a file.
+    }
+    if (::fchmod(m_fd, st.st_mode & 07777) != 0)
+        return fail(errno);
+    // An access control list that says more than the mode bits must not be lost: the file
+    // would then be open to those whom the list kept out.
+    if (acl_t acl = ::acl_get_file(m_metadataPath.c_str(), ACL_TYPE_ACCESS)) {
+        const bool extended = ::acl_equiv_mode(acl, nullptr) == 1;
+        const int rc = extended ? ::acl_set_fd(m_fd, acl) : 0;
+        const int error = errno;
+        ::acl_free(acl);
+        if (rc != 0)
+            return fail(error);
+    }
+    copyExtendedAttributes(m_metadataPath, m_fd);
+    return true;
+}
+
 bool OverwriteWriter::open(const std::string &path)
 {
     abort();
     m_error = FileError { path, 0 };
     if (path.empty())
         return fail(ENOENT);
-    m_target = path;
     struct stat st
     {
     };
-    bool exists = ::stat(path.c_str(), &st) == 0;
+    bool exists = false;
+    if (!resolveTarget(path, st, exists))
+        return false;
     if (exists && S_ISDIR(st.st_mode))
         return fail(EISDIR);
     if (exists && !S_ISREG(st.st_mode)) {
         m_direct = true;
-        m_fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        m_fd = ::openat(m_folder, m_name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         return m_fd >= 0 || fail(errno);
     }
-    if (exists) {
-        // The file's own name when the path is a symbolic link, so the link keeps pointing at it.
-        char resolved[PATH_MAX];
-        if (::realpath(path.c_str(), resolved))
-            m_target = resolved;
-        if (::access(m_target.c_str(), W_OK) != 0)
-            return fail(errno);
-    }
-    const std::string base = m_target.substr(m_target.rfind('/') + 1);
-    const std::string folder = folderOf(m_target);
-    removeStaleTemporaries(folder, base);
-    std::string temp
-        = folder + "/" + temporaryPrefix(base) + std::to_string(::getpid()) + "-XXXXXX";
-    m_fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (m_fd < 0)
+    if (exists && ::faccessat(m_folder, m_name.c_str(), W_OK, 0) != 0)
         return fail(errno);
-    m_temp = temp;
-    // Held while the temporary is written, so that no other writer takes it for a stale one.
-    ::flock(m_fd, LOCK_EX | LOCK_NB);
-    if (exists) {
-        ::fchmod(m_fd, st.st_mode & 07777);
-        if (::fchown(m_fd, st.st_uid, st.st_gid) != 0) {
-            // Keeping the owner needs privileges; the content matters more.
-        }
-    } else {
-        ::fchmod(m_fd, 0666 & ~currentUmask());
-    }
-    return true;
+    if (!createTemporary(exists))
+        return false;
+    return !exists || keepMetadata(st);
 }
 
 bool OverwriteWriter::write(std::string_view bytes)
@@ -159,38 +244,76 @@ bool OverwriteWriter::write(std::string_view bytes)
     return true;
 }
 
-bool OverwriteWriter::commit()
+bool OverwriteWriter::finishWrite(bool sync)
 {
     if (m_fd < 0)
         return false;
-    if (m_direct) {
-        int rc = ::close(m_fd);
-        m_fd = -1;
-        if (rc != 0)
-            return fail(errno);
-        return true;
-    }
-    if (::fsync(m_fd) != 0 && errno != EINVAL)
+    if (!m_direct && sync && ::fsync(m_fd) != 0 && errno != EINVAL)
         return fail(errno);
-    int rc = ::close(m_fd);
+    return true;
+}
+
+// Gives the unnamed temporary a name beside the destination, for the rename.
+bool OverwriteWriter::nameTemporary()
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = temporaryName(m_name);
+        int rc = ::linkat(AT_FDCWD, self.c_str(), m_folder, name.c_str(), AT_SYMLINK_FOLLOW);
+        if (rc != 0 && errno == ENOENT) // no /proc: the direct way, which needs a privilege
+            rc = ::linkat(m_fd, "", m_folder, name.c_str(), AT_EMPTY_PATH);
+        if (rc == 0) {
+            m_temp = name;
+            m_unnamed = false;
+            return true;
+        }
+        if (errno != EEXIST)
+            return fail(errno);
+    }
+    return fail(EEXIST);
+}
+
+bool OverwriteWriter::place()
+{
+    if (m_fd < 0)
+        return false;
+    if (m_unnamed && !nameTemporary())
+        return false;
+    const int rc = ::close(m_fd);
     m_fd = -1;
     if (rc != 0)
         return fail(errno);
-    if (::rename(m_temp.c_str(), m_target.c_str()) != 0)
+    if (!m_direct && ::renameat(m_folder, m_temp.c_str(), m_folder, m_name.c_str()) != 0)
         return fail(errno);
     m_temp.clear();
+    abort();
     return true;
+}
+
+bool OverwriteWriter::commit()
+{
+    return finishWrite(true) && place();
 }
 
 void OverwriteWriter::abort()
 {
+    if (!m_temp.empty()) {
+        // Only the temporary that this writer made, should another file have taken its name.
+        struct stat named
+        {
+        };
+        if (::fstatat(m_folder, m_temp.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
+            && named.st_dev == m_tempDevice && named.st_ino == m_tempInode)
+            ::unlinkat(m_folder, m_temp.c_str(), 0);
+    }
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
-    if (!m_temp.empty())
-        ::unlink(m_temp.c_str());
+    if (m_folder >= 0)
+        ::close(m_folder);
+    m_folder = -1;
     m_temp.clear();
-    m_direct = false;
+    m_direct = m_unnamed = false;
 }
 
 bool writeRecordOverwrite(const std::string &path, std::string_view text, FileError &error)

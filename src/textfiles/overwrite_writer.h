@@ -1,11 +1,14 @@
 #pragma once
 // Overwrite mode never leaves an emptied or half-written file: the content goes to a temporary
 // file beside the destination, which takes the destination's place only once all of it is
-// written and on disk.
+// written and on disk. The temporary has no name while it is written (where the file system
+// allows it), so that a killed writer leaves nothing behind; the new file keeps the earlier
+// one's owner, group, mode bits, access control list and extended attributes.
 #include "textfiles/file_errors.h"
 
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace quendo {
 
@@ -17,8 +20,7 @@ public:
     OverwriteWriter(const OverwriteWriter &) = delete;
     OverwriteWriter &operator=(const OverwriteWriter &) = delete;
 
-    // Also removes the temporaries that writers of the same destination, since killed, left
-    // beside it.
+    // A symbolic link is written through, also when what it names does not exist yet.
     bool open(const std::string &path);
     bool write(std::string_view bytes);
     // Puts the new content in the destination's place; on failure the earlier file stays.
@@ -27,13 +29,31 @@ public:
     void abort();
     const FileError &error() const { return m_error; }
 
+    // The two halves of commit, for a batch that syncs many files at once: finishWrite syncs
+    // the content when sync is true and keeps the temporary open; place puts it in the
+    // destination's place and must only follow once the content is on disk.
+    bool finishWrite(bool sync);
+    bool place();
+    // The temporary's descriptor while it is open, for a sync of its whole file system.
+    int descriptor() const { return m_fd; }
+
 private:
     bool fail(int error);
+    bool resolveTarget(const std::string &path, struct stat &st, bool &exists);
+    bool createTemporary(bool exists);
+    bool remember();
+    bool keepMetadata(const struct stat &st);
+    bool nameTemporary();
 
     int m_fd = -1;
+    int m_folder = -1; // the folder that holds the file that a link names, or the path
     bool m_direct = false; // a device or FIFO: written in place, it cannot be replaced
-    std::string m_target;
-    std::string m_temp;
+    bool m_unnamed = false; // the temporary has no name yet
+    std::string m_name; // the file's name in m_folder
+    std::string m_metadataPath; // the same file, for the calls that take a path
+    std::string m_temp; // the temporary's name in m_folder, while it has one
+    dev_t m_tempDevice = 0;
+    ino_t m_tempInode = 0;
     FileError m_error;
 };
 

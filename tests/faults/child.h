@@ -18,6 +18,8 @@ struct ChildCall
     std::string stdinPath = "/dev/null";
     rlim_t fileSizeLimit = RLIM_INFINITY; // with SIGXFSZ ignored, writes past it fail
     rlim_t memoryLimit = RLIM_INFINITY; // address space
+    // Unnamed files (O_TMPFILE) refused as on a file system that has none.
+    bool withoutUnnamedFiles = false;
     // Only so that a hang fails the test instead of the suite; never a measure of speed.
     std::chrono::milliseconds timeout { 60000 };
     // Asked every millisecond or so while the child runs; true ends it with SIGKILL.

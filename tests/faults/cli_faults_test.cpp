@@ -399,17 +399,23 @@ TEST(CliIdentity, TheSourceUnderAnyNameIsRefusedAsDestination)
     }
 }
 
-// The temporaries of the destination a_New.txt in folder.
-std::vector<std::string> temporaries(const std::string &folder)
+// The size of the largest file without a name that process pid holds open, or 0.
+std::uintmax_t unnamedFileHeld(pid_t pid)
 {
-    std::vector<std::string> found;
-    for (const std::string &name : entriesOf(folder))
-        if (name.starts_with(".a_New.txt.quendo-"))
-            found.push_back(name);
-    return found;
+    std::uintmax_t largest = 0;
+    std::error_code ec;
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (const auto &entry : std::filesystem::directory_iterator(fds, ec)) {
+        struct stat st
+        {
+        };
+        if (::stat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 0)
+            largest = std::max(largest, std::uintmax_t(st.st_size));
+    }
+    return largest;
 }
 
-TEST(CliProcess, AKilledOverwriteLeavesTheEarlierFileAndTheNextRunClearsItsTemporary)
+TEST(CliProcess, AKilledOverwriteLeavesTheEarlierFileAndNoTemporary)
 {
     LargeFilesFolder dir(512u << 20);
     const std::string source = dir.path("a.txt");
@@ -418,27 +424,15 @@ TEST(CliProcess, AKilledOverwriteLeavesTheEarlierFileAndTheNextRunClearsItsTempo
     dir.write("a_New.txt", kEarlier);
 
     // Killed once its temporary has taken part of the result, well before the end.
-    std::string temporary;
     ChildCall call = cliCall({ "unix", "a.txt" }, dir.path());
-    call.killWhen = [&](pid_t pid) {
-        const std::string prefix = ".a_New.txt.quendo-" + std::to_string(pid) + "-";
-        for (const auto &entry : std::filesystem::directory_iterator(dir.path())) {
-            std::error_code ec;
-            if (entry.path().filename().string().starts_with(prefix)
-                && std::filesystem::file_size(entry.path(), ec) >= (8u << 20) && !ec) {
-                temporary = entry.path().filename().string();
-                return true;
-            }
-        }
-        return false;
-    };
+    call.killWhen = [&](pid_t pid) { return unnamedFileHeld(pid) >= (8u << 20); };
     const ChildResult killed = runChild(call);
     ASSERT_TRUE(killed.killed) << "the run ended before it could be killed: " << killed.err;
     EXPECT_EQ(killed.status, 128 + SIGKILL);
     EXPECT_EQ(readFile(dir.path("a_New.txt")), kEarlier);
     EXPECT_EQ(digestOf(source), digest);
-    EXPECT_EQ(temporaries(dir.path()), std::vector<std::string> { temporary })
-        << "the killed run could not remove its temporary";
+    EXPECT_EQ(entriesOf(dir.path()), (std::vector<std::string> { "a.txt", "a_New.txt" }))
+        << "the temporary went with the process";
 
     std::filesystem::remove(source);
     dir.write("a.txt", "nuovo\n");
