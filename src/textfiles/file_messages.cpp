@@ -50,6 +50,8 @@ std::string reasonText(int error)
         return "il file esiste già";
     case ENOMEM:
         return "memoria insufficiente";
+    case EBADF:
+        return "il file non è aperto per questa operazione";
     default:
         return std::string("errore di sistema ") + std::to_string(error) + " ("
             + std::strerror(error) + ")";

@@ -16,6 +16,7 @@ struct ChildCall
     std::vector<std::string> argv; // argv[0] is the program's path
     std::string cwd; // empty: the test's own
     std::string stdinPath = "/dev/null";
+    int stdinFd = -1; // when set, the standard input instead of stdinPath, as it is open here
     rlim_t fileSizeLimit = RLIM_INFINITY; // with SIGXFSZ ignored, writes past it fail
     rlim_t memoryLimit = RLIM_INFINITY; // address space
     // Unnamed files (O_TMPFILE) refused as on a file system that has none.

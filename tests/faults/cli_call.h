@@ -33,6 +33,15 @@ inline std::string cannotOpenLine(const std::string &path, const std::string &re
         + ".\n";
 }
 
+// A source that failed after it was opened: an overwritten destination is untouched, an
+// appended one keeps the records of the lines read before the failure.
+inline std::string cannotReadLine(const std::string &path, const std::string &reason, bool appends)
+{
+    return "quendo-cli: Impossibile leggere il file di origine " + quoted(path) + ": " + reason
+        + (appends ? ". Il file di destinazione contiene le righe lette fino a quel punto.\n"
+                   : ". Il file di destinazione non è stato modificato.\n");
+}
+
 inline std::string cannotWriteLine(const std::string &path, const std::string &reason)
 {
     return "quendo-cli: Impossibile scrivere il file di destinazione " + quoted(path) + ": "

@@ -5,11 +5,13 @@
 #include "sanitizers.h"
 
 #include <atomic>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -199,6 +201,51 @@ TEST(CliSource, AnUnreadableSourceIsNamedAndNothingIsWritten)
         EXPECT_EQ(entriesOf(dir.path()), before);
         EXPECT_EQ(readFile(source), kSource);
     }
+}
+
+TEST(CliSource, AReadThatFailsAfterTheSourceOpenedIsNamedAndTheDestinationKept)
+{
+    TempDir dir;
+    const std::string destination = dir.path("out.txt");
+    const int writeOnly = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writeOnly, 0);
+    struct Failing
+    {
+        const char *name;
+        std::string source; // as named on the command line
+        std::function<int()> input; // the standard input, or -1
+        std::string shown;
+        std::string reason;
+        std::string wholeLines; // the lines read before the failure
+    };
+    const std::string eio = "errore di lettura o scrittura sul dispositivo";
+    const Failing sources[] = {
+        { "memory read from its unmapped start", "/proc/self/mem", [] { return -1; },
+            "/proc/self/mem", eio, "" },
+        { "standard input open for writing only", "-", [&] { return writeOnly; },
+            "ingresso standard", "il file non è aperto per questa operazione", "" },
+    };
+    for (const Failing &failing : sources) {
+        for (const CliOperation &op : cliOperations()) {
+            SCOPED_TRACE(std::string(failing.name) + ", " + op.name);
+            dir.write("out.txt", kEarlier);
+            const std::vector<std::string> before = entriesOf(dir.path());
+            ChildCall call
+                = cliCall(op.args + std::vector<std::string> { failing.source, "-o", destination });
+            call.stdinFd = failing.input();
+            call.timeout = std::chrono::seconds(10);
+            const ChildResult r = runChild(call);
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.err, cannotReadLine(failing.shown, failing.reason, op.appends));
+            EXPECT_EQ(entriesOf(dir.path()), before) << "no temporary file is left";
+            std::string kept = kEarlier;
+            if (op.appends)
+                kept += op.args[0] == "number" ? numberLines(failing.wholeLines)
+                                               : findReplace(failing.wholeLines, "a", "<b>");
+            EXPECT_EQ(readFile(destination), kept);
+        }
+    }
+    ::close(writeOnly);
 }
 
 // Writes bytes into a FIFO from a thread, giving up once told to stop.

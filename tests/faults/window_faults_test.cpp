@@ -76,6 +76,18 @@ std::string cannotOpen(const std::string &path, const std::string &reason)
     return "Impossibile aprire il file di origine " + quoted(path) + ": " + reason + ".";
 }
 
+// A source that opened and then could not be read: nothing has been written yet.
+std::string cannotRead(const std::string &path, const std::string &reason)
+{
+    return "Impossibile leggere il file di origine " + quoted(path) + ": " + reason
+        + ". Nessun file è stato scritto.";
+}
+
+// This process's memory read from its start, which is never mapped: the open succeeds and the
+// first read fails with EIO, as a failing disk's would.
+const std::string kFailingRead = "/proc/self/mem";
+const std::string kEio = "errore di lettura o scrittura sul dispositivo";
+
 std::string refusalFor(
     const WindowOperation &op, const std::string &path, const std::string &reason)
 {
@@ -267,6 +279,36 @@ TEST_F(WindowFaults, AnUnreadableSourceIsRefusedWhenItIsLoaded)
     EXPECT_EQ(r.out, "message: " + cannotOpen(source, "permesso negato") + "\nnot loaded\n");
     EXPECT_EQ(readFile(source), kSource);
     EXPECT_FALSE(fileExists(dir.path("out.txt")));
+}
+
+TEST_F(WindowFaults, ASourceThatOpensButCannotBeReadIsRefusedWhenItIsLoaded)
+{
+    s.dialogAnswers.push_back(q(kFailingRead));
+    ASSERT_TRUE(s.choose(Command::New));
+    EXPECT_EQ(s.messages, said(cannotRead(kFailingRead, kEio)));
+    EXPECT_EQ(s.ed_file.bytes(), QByteArray());
+    EXPECT_TRUE(s.mnu_nuovo.isEnabled());
+    for (const WindowOperation &op : windowOperations())
+        EXPECT_FALSE(s.isAvailable(op.command)) << op.name;
+}
+
+TEST_F(WindowFaults, AReadThatFailsDuringARunIsNamedAndTheDestinationIsKept)
+{
+    const std::string source = load(kSource);
+    // Loaded whole; at the run the same name opens what fails at its first read.
+    std::filesystem::remove(source);
+    std::filesystem::create_symlink(kFailingRead, source);
+    const std::string destination = dir.write("a_New.txt", kEarlier);
+    const std::vector<std::string> before = entriesOf(dir.path());
+    for (const WindowOperation &op : windowOperations()) {
+        SCOPED_TRACE(op.name);
+        runInto(op, destination);
+        EXPECT_EQ(s.messages, said(cannotRead(source, kEio)));
+        EXPECT_EQ(readFile(destination), kEarlier);
+        EXPECT_EQ(entriesOf(dir.path()), before) << "no temporary file is left";
+        EXPECT_EQ(s.ed_file_new.bytes(), QByteArray()) << "no result is shown";
+        expectAfterRun();
+    }
 }
 
 TEST_F(WindowFaults, ASourceChangedAfterLoadingIsTakenAsItIsAtTheRun)
