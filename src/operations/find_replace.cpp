@@ -61,15 +61,22 @@ std::size_t FindReplaceCore::foldedTailState(const unsigned char *text, std::siz
     return q;
 }
 
-FindReplaceCore::FindReplaceCore(std::string find, std::string replacement)
+FindReplaceCore::FindReplaceCore(std::string find, std::string replacement, Encoding encoding)
     : m_find(std::move(find))
     , m_replacement(std::move(replacement))
+    , m_utf8(encoding == Encoding::Utf8)
 {
+    // In UTF-8 the byte search runs on text folded beforehand; folding ASCII on the way is the
+    // same, and lets a part of ASCII only be searched as it is.
     for (int b = 0; b < 256; ++b)
-        m_fold[b] = foldCaseCp1252(static_cast<unsigned char>(b));
+        m_fold[b] = m_utf8 ? static_cast<unsigned char>(b >= 'A' && b <= 'Z' ? b + 32 : b)
+                           : foldCaseCp1252(static_cast<unsigned char>(b));
     m_foldedFind.reserve(m_find.size());
-    for (unsigned char c : m_find)
-        m_foldedFind += static_cast<char>(m_fold[c]);
+    if (m_utf8)
+        appendFoldedUtf8(m_find, m_foldedFind);
+    else
+        for (unsigned char c : m_find)
+            m_foldedFind += static_cast<char>(m_fold[c]);
     if (!m_foldedFind.empty())
         for (int b = 0; b < 256; ++b)
             m_foldStarts[b] = m_fold[b] == static_cast<unsigned char>(m_foldedFind[0]);
@@ -142,8 +149,12 @@ void FindReplaceCore::feedLine(std::string_view part, std::string &out)
         out.append(part);
         return;
     }
-    if (!m_detected)
-        detect(part);
+    if (!m_detected) {
+        if (m_utf8)
+            detectUtf8(part);
+        else
+            detect(part);
+    }
     if (!m_detected && m_exactMatched == 0) {
         // No match ignoring case means no exact one: only an end of the part that begins the
         // find text must wait for the next part.
@@ -158,6 +169,12 @@ void FindReplaceCore::feedLine(std::string_view part, std::string &out)
 
 bool FindReplaceCore::endLine(std::string &out)
 {
+    if (!m_foldCarry.empty()) {
+        // The line ended within a character: its bytes are characters of their own.
+        const std::string cut = std::exchange(m_foldCarry, {});
+        if (!m_detected)
+            detect(cut);
+    }
     out.append(m_find.data(), m_exactMatched);
     const bool detected = m_find.empty() ? m_lineHasBytes : m_detected;
     if (detected)
@@ -168,6 +185,28 @@ bool FindReplaceCore::endLine(std::string &out)
     m_detected = false;
     m_lineHasBytes = false;
     return detected;
+}
+
+void FindReplaceCore::detectUtf8(std::string_view part)
+{
+    m_foldedPart.clear();
+    part.remove_prefix(takeCarried(
+        m_foldCarry, part, [this](std::string_view c) { appendFoldedUtf8(c, m_foldedPart); }));
+    const std::size_t cut = utf8CutShortTail(part);
+    m_foldCarry.append(part.substr(part.size() - cut));
+    part.remove_suffix(cut);
+    bool ascii = true;
+    for (char c : part)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii && m_foldedPart.empty()) {
+        detect(part);
+        return;
+    }
+    appendFoldedUtf8(part, m_foldedPart);
+    detect(m_foldedPart);
 }
 
 void FindReplaceCore::detect(std::string_view part)

@@ -1,8 +1,11 @@
 #pragma once
 // Find and replace within one line at a time. Detection ignores case (the code page's letter
-// pairs); the replacement changes exact matches only, left to right, without overlap, never
-// searching text it has put in. A line can be fed in parts of any size: only the bytes that a
-// match can span across a part's edge are held back.
+// pairs; in UTF-8, Unicode's simple case folding of each character); the replacement changes
+// exact matches only, left to right, without overlap, never searching text it has put in. A
+// line can be fed in parts of any size: only the bytes that a match can span across a part's
+// edge are held back.
+#include "textfiles/encoding.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +20,9 @@ namespace quendo {
 class FindReplaceCore
 {
 public:
-    FindReplaceCore(std::string find, std::string replacement);
+    // find and replacement are in the encoding; in UTF-8 the find text is valid UTF-8.
+    FindReplaceCore(
+        std::string find, std::string replacement, Encoding encoding = Encoding::Windows1252);
 
     // Starts the next line: nothing comes before its text.
     void beginLine(std::string &) { }
@@ -33,6 +38,8 @@ public:
     std::int64_t lines() const { return m_lines; }
 
 private:
+    // Detection in UTF-8 text: each character folded first.
+    void detectUtf8(std::string_view part);
     void detect(std::string_view part);
     void replace(std::string_view part, std::string &out);
     std::size_t exactTailState(std::string_view text) const;
@@ -77,6 +84,9 @@ private:
     };
     std::unique_ptr<Searchers> m_searchers;
     mutable std::vector<char> m_scratch; // the folded copy of a part, for long find texts
+    bool m_utf8 = false;
+    std::string m_foldCarry; // the start of a character that the last part cut short
+    std::string m_foldedPart; // the folded form of a UTF-8 part
     bool m_detected = false;
     bool m_lineHasBytes = false;
     std::int64_t m_matches = 0;

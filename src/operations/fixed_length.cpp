@@ -1,5 +1,7 @@
 #include "operations/fixed_length.h"
 
+#include "textfiles/codepage.h"
+
 #include <algorithm>
 #include <cassert>
 
@@ -40,8 +42,9 @@ std::optional<int> lineLengthFromReply(std::string_view reply)
     return static_cast<int>(value);
 }
 
-FixedLengthCore::FixedLengthCore(int n)
+FixedLengthCore::FixedLengthCore(int n, Encoding encoding)
     : m_n(std::max(n, 2)) // a length of 1 would emit line breaks forever
+    , m_utf8(encoding == Encoding::Utf8)
 {
     assert(n >= 2);
 }
@@ -50,6 +53,10 @@ void FixedLengthCore::feed(std::string_view in, std::string &out)
 {
     if (in.empty())
         return;
+    if (m_utf8) {
+        feedUtf8(in, out);
+        return;
+    }
     const std::int64_t n = m_n;
     // Written through a pointer into room made up front: short lengths put a break after
     // every byte or two, where appending piece by piece would dominate the run time.
@@ -83,8 +90,59 @@ void FixedLengthCore::feed(std::string_view in, std::string &out)
     out.resize(std::size_t(w - out.data()));
 }
 
+void FixedLengthCore::take(std::string_view character, std::string &out)
+{
+    if (m_steps % m_n == 0) {
+        out.append("\r\n", 2);
+        ++m_steps;
+    }
+    if (character[0] == '\r' || character[0] == '\n')
+        out += ' ';
+    else
+        out.append(character);
+    ++m_steps;
+}
+
+void FixedLengthCore::feedUtf8(std::string_view in, std::string &out)
+{
+    in.remove_prefix(takeCarried(m_carry, in, [&](std::string_view c) { take(c, out); }));
+    // The cut character at the end waits for the next part; the bytes after each character
+    // still decide how long it is, so the whole part is looked at.
+    const std::size_t end = in.size() - utf8CutShortTail(in);
+    m_carry.append(in.substr(end));
+    const std::int64_t n = m_n;
+    std::int64_t pos = m_steps % n;
+    std::size_t i = 0;
+    while (i < end) {
+        if (pos == 0) {
+            out.append("\r\n", 2);
+            ++m_steps;
+            pos = 1;
+        }
+        // As many characters as the line still takes: runs of ASCII bytes go at once.
+        std::int64_t room = n - pos;
+        const std::size_t start = i;
+        while (room > 0 && i < end) {
+            const auto b = static_cast<unsigned char>(in[i]);
+            i += b < 0x80 ? 1 : std::max<std::size_t>(1, utf8CharacterAt(in.substr(i)));
+            --room;
+        }
+        const std::size_t first = out.size();
+        out.append(in.substr(start, i - start));
+        for (std::size_t k = first; k < out.size(); ++k)
+            if (out[k] == '\r' || out[k] == '\n')
+                out[k] = ' ';
+        const std::int64_t taken = (n - pos) - room;
+        m_steps += taken;
+        pos += taken;
+        if (pos == n)
+            pos = 0;
+    }
+}
+
 void FixedLengthCore::finish(std::string &out)
 {
+    takeCarried(m_carry, {}, [&](std::string_view c) { take(c, out); });
     if (m_steps == 0) {
         out.append("\r\n", 2);
         m_steps = 1;

@@ -1,7 +1,11 @@
 #pragma once
 // Fixed-length lines for a length n: the output begins with CR LF, then the source's bytes in
 // groups of n - 1, the groups separated by CR LF (none after the last). CR and LF of the
-// source each become one space. An empty source gives a single CR LF.
+// source each become one space. An empty source gives a single CR LF. In UTF-8 the groups
+// are of n - 1 characters, never splitting one; a byte that is not part of a valid sequence
+// counts as one character and is copied unchanged.
+#include "textfiles/encoding.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,16 +21,23 @@ std::optional<int> lineLengthFromReply(std::string_view reply);
 class FixedLengthCore
 {
 public:
-    explicit FixedLengthCore(int n); // n >= 2
+    explicit FixedLengthCore(int n, Encoding encoding = Encoding::Windows1252); // n >= 2
 
     void feed(std::string_view in, std::string &out);
-    // Ends the source: only an empty source still owes its one CR LF.
+    // Ends the source: a character cut short at its end is copied, and an empty source still
+    // owes its one CR LF.
     void finish(std::string &out);
-    // Steps taken: one per byte read and one per CR LF emitted.
+    // Steps taken: one per character read and one per CR LF emitted.
     std::int64_t steps() const { return m_steps; }
 
 private:
+    void feedUtf8(std::string_view in, std::string &out);
+    // One character of UTF-8, with the line break before it when one is due.
+    void take(std::string_view character, std::string &out);
+
     int m_n;
+    bool m_utf8;
+    std::string m_carry; // the start of a character that the last part cut short
     std::int64_t m_steps = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "operations/terminator_to_line_end.h"
 
+#include "textfiles/codepage.h"
+
 #include <cstring>
 
 namespace quendo {
@@ -15,15 +17,35 @@ std::optional<char> terminatorFromEntry(std::string_view entry)
     return entry[first];
 }
 
+std::optional<std::string> terminatorFromEntry(std::string_view entry, Encoding encoding)
+{
+    if (encoding == Encoding::Windows1252) {
+        const std::optional<char> t = terminatorFromEntry(entry);
+        return t ? std::optional<std::string>(std::string(1, *t)) : std::nullopt;
+    }
+    const std::size_t first = entry.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view trimmed = entry.substr(first, entry.find_last_not_of(' ') + 1 - first);
+    const std::size_t n = utf8CharacterAt(trimmed);
+    if (n != trimmed.size())
+        return std::nullopt;
+    return std::string(trimmed);
+}
+
 void TerminatorToLineEndCore::feed(std::string_view in, std::string &out)
 {
     if (in.empty())
         return;
+    if (m_utf8) {
+        feedUtf8(in, out);
+        return;
+    }
+    const char terminator = m_terminator[0];
     const char *p = in.data();
     const char *const end = p + in.size();
     while (p != end) {
-        const char *t
-            = static_cast<const char *>(std::memchr(p, m_terminator, std::size_t(end - p)));
+        const char *t = static_cast<const char *>(std::memchr(p, terminator, std::size_t(end - p)));
         if (!t) {
             out.append(p, std::size_t(end - p));
             break;
@@ -34,7 +56,49 @@ void TerminatorToLineEndCore::feed(std::string_view in, std::string &out)
         p = t + 1;
     }
     m_steps += static_cast<std::int64_t>(in.size());
-    m_last = in.back();
+    m_last.assign(1, in.back());
+}
+
+void TerminatorToLineEndCore::take(std::string_view character, std::string &out)
+{
+    if (character == m_terminator) {
+        out.append("\r\n", 2);
+        ++m_terminators;
+    } else {
+        out.append(character);
+    }
+    ++m_steps;
+    m_last.assign(character);
+}
+
+void TerminatorToLineEndCore::feedUtf8(std::string_view in, std::string &out)
+{
+    in.remove_prefix(takeCarried(m_carry, in, [&](std::string_view c) { take(c, out); }));
+    const std::size_t cut = utf8CutShortTail(in);
+    const std::string_view body = in.substr(0, in.size() - cut);
+    m_carry.append(in.substr(body.size()));
+    if (body.empty())
+        return;
+    // The terminator begins with a lead byte, and a lead byte always begins a character: a
+    // match of its bytes is a match of the character.
+    for (std::size_t at = 0;;) {
+        const std::size_t t = body.find(m_terminator, at);
+        if (t == std::string_view::npos) {
+            out.append(body.substr(at));
+            break;
+        }
+        out.append(body.substr(at, t - at));
+        out.append("\r\n", 2);
+        ++m_terminators;
+        at = t + m_terminator.size();
+    }
+    m_steps += static_cast<std::int64_t>(utf8CharacterCount(body));
+    m_last.assign(lastUtf8Character(body));
+}
+
+void TerminatorToLineEndCore::finish(std::string &out)
+{
+    takeCarried(m_carry, {}, [&](std::string_view c) { take(c, out); });
 }
 
 } // namespace quendo

@@ -1,6 +1,10 @@
 #include "textfiles/codepage.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
+#include <utf8proc.h>
 
 namespace quendo {
 namespace {
@@ -160,6 +164,139 @@ std::size_t utf8SequenceAt(std::string_view bytes, char32_t &value)
     if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
         return 0;
     return length;
+}
+
+std::size_t utf8CharacterAt(std::string_view bytes)
+{
+    char32_t value;
+    if (const std::size_t n = utf8SequenceAt(bytes, value); n > 0)
+        return n;
+    // Cut short: the lead byte wants more bytes than there are, and every one that is there
+    // fits the place it holds (the second byte's range depends on the lead).
+    const auto b0 = static_cast<unsigned char>(bytes[0]);
+    const std::size_t want = b0 >= 0xC2 && b0 <= 0xDF ? 2
+        : b0 >= 0xE0 && b0 <= 0xEF                    ? 3
+        : b0 >= 0xF0 && b0 <= 0xF4                    ? 4
+                                                      : 1;
+    if (bytes.size() >= want)
+        return 1;
+    for (std::size_t i = 1; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        unsigned char low = 0x80, high = 0xBF;
+        if (i == 1) {
+            if (b0 == 0xE0)
+                low = 0xA0;
+            else if (b0 == 0xED)
+                high = 0x9F;
+            else if (b0 == 0xF0)
+                low = 0x90;
+            else if (b0 == 0xF4)
+                high = 0x8F;
+        }
+        if (b < low || b > high)
+            return 1;
+    }
+    return 0;
+}
+
+std::size_t utf8CharacterCount(std::string_view bytes)
+{
+    std::size_t count = 0;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        // Runs of ASCII, eight bytes at a time.
+        std::uint64_t word;
+        if (i + 8 <= bytes.size() && (std::memcpy(&word, bytes.data() + i, 8), true)
+            && (word & 0x8080808080808080ULL) == 0) {
+            i += 8;
+            count += 8;
+            continue;
+        }
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+        } else {
+            const std::size_t n = utf8CharacterAt(bytes.substr(i));
+            i += n == 0 ? 1 : n;
+        }
+        ++count;
+    }
+    return count;
+}
+
+std::size_t utf8CutShortTail(std::string_view bytes)
+{
+    // Only a lead byte can begin the cut character, and lead bytes always begin one.
+    for (std::size_t k = 1; k <= 3 && k <= bytes.size(); ++k) {
+        const auto b = static_cast<unsigned char>(bytes[bytes.size() - k]);
+        if ((b & 0xC0) != 0x80)
+            return b >= 0xC0 && utf8CharacterAt(bytes.substr(bytes.size() - k)) == 0 ? k : 0;
+    }
+    return 0;
+}
+
+std::string_view lastUtf8Character(std::string_view bytes)
+{
+    for (std::size_t k = std::min<std::size_t>(4, bytes.size()); k >= 2; --k) {
+        const std::string_view end = bytes.substr(bytes.size() - k);
+        char32_t value;
+        if (utf8SequenceAt(end, value) == k)
+            return end;
+    }
+    return bytes.substr(bytes.size() - std::min<std::size_t>(1, bytes.size()));
+}
+
+char32_t foldCaseUnicode(char32_t c)
+{
+    if (c < 0x80)
+        return c >= 'A' && c <= 'Z' ? c + 32 : c;
+    // The library gives the full folding; where that is one character it is also the simple
+    // one. Where it is more (ẞ to "ss"), the simple folding is the lower-case form when that
+    // folds the same way (ẞ to ß), and otherwise none (İ stays İ).
+    auto full = [](char32_t x, utf8proc_int32_t(&out)[4]) {
+        return utf8proc_decompose_char(
+            utf8proc_int32_t(x), out, 4, utf8proc_option_t(UTF8PROC_CASEFOLD), nullptr);
+    };
+    utf8proc_int32_t folded[4];
+    const auto n = full(c, folded);
+    if (n == 1)
+        return char32_t(folded[0]);
+    if (n <= 0 || n > 4)
+        return c;
+    const auto lower = char32_t(utf8proc_tolower(utf8proc_int32_t(c)));
+    utf8proc_int32_t lowerFolded[4];
+    if (lower != c && full(lower, lowerFolded) == n && std::equal(folded, folded + n, lowerFolded))
+        return lower;
+    return c;
+}
+
+void appendFoldedUtf8(std::string_view text, std::string &out)
+{
+    // The two-byte characters are the common ones beyond ASCII in Latin, Greek and Cyrillic
+    // text: their foldings are looked up once.
+    static const auto twoByteFolds = [] {
+        std::array<char32_t, 0x800 - 0x80> table {};
+        for (char32_t c = 0x80; c < 0x800; ++c)
+            table[c - 0x80] = foldCaseUnicode(c);
+        return table;
+    }();
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80) {
+            out += static_cast<char>(b >= 'A' && b <= 'Z' ? b + 32 : b);
+            ++i;
+            continue;
+        }
+        char32_t c;
+        const std::size_t n = utf8SequenceAt(text.substr(i), c);
+        if (n == 0) {
+            out += static_cast<char>(b);
+            ++i;
+            continue;
+        }
+        appendUtf8(out, n == 2 ? twoByteFolds[c - 0x80] : foldCaseUnicode(c));
+        i += n;
+    }
 }
 
 std::optional<std::u32string> decodeUtf8(std::string_view bytes)

@@ -3,6 +3,7 @@
 // The code page is Windows-1252: every byte is one character. The five bytes that the code
 // page leaves undefined stand for the C1 code points of the same value, so that any byte
 // survives a round trip through the views.
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -29,6 +30,51 @@ std::size_t cp1252Utf8Length(std::string_view bytes);
 // value; 0 when bytes begin with no valid sequence (overlong forms, surrogates and values past
 // U+10FFFF are not valid).
 std::size_t utf8SequenceAt(std::string_view bytes, char32_t &value);
+
+// The length of the character that bytes (not empty) begin with in UTF-8 text that may hold
+// bytes of any value: a valid sequence, or 1 for a byte that is not part of one. 0 when bytes
+// are the start of a valid sequence cut short, so that only the bytes after them can decide.
+std::size_t utf8CharacterAt(std::string_view bytes);
+// Characters of UTF-8 text counted as utf8CharacterAt does, a cut-short end one per byte.
+std::size_t utf8CharacterCount(std::string_view bytes);
+
+// How many bytes at the end of bytes begin a character that they cut short (0 to 3).
+std::size_t utf8CutShortTail(std::string_view bytes);
+// The last character of UTF-8 text that ends on a character's end; empty for empty text.
+std::string_view lastUtf8Character(std::string_view bytes);
+
+// For UTF-8 text given in pieces: carry holds the start of a character that the previous piece
+// ended within (at most 3 bytes). Calls each(character) for every character that begins in
+// carry, completed from next, and returns how many bytes of next those took; carry keeps what
+// is still cut short when next ends first. With next empty (the text has ended) every carried
+// byte is a character of its own.
+template<class Each> std::size_t takeCarried(std::string &carry, std::string_view next, Each &&each)
+{
+    std::size_t taken = 0;
+    while (!carry.empty()) {
+        const std::string joined = carry + std::string(next.substr(0, 4 - carry.size()));
+        std::size_t n = utf8CharacterAt(joined);
+        if (n == 0 && !next.empty()) {
+            carry = joined; // next ends within the character, too
+            return next.size();
+        }
+        n = std::max<std::size_t>(n, 1);
+        each(std::string_view(joined).substr(0, n));
+        if (n >= carry.size()) {
+            taken = n - carry.size();
+            carry.clear();
+        } else {
+            carry.erase(0, n);
+        }
+    }
+    return taken;
+}
+
+// Unicode simple case folding (one character to one character), from the library's tables.
+char32_t foldCaseUnicode(char32_t c);
+// Appends UTF-8 text with each character folded so; a byte that is not part of a valid
+// sequence is copied.
+void appendFoldedUtf8(std::string_view text, std::string &out);
 
 // Nullopt when bytes are not valid UTF-8.
 std::optional<std::u32string> decodeUtf8(std::string_view bytes);

@@ -162,5 +162,75 @@ TEST(FindReplaceCore, PartsGiveTheSameResultAsTheWholeAndAsTheModel)
     }
 }
 
+TEST(FindReplaceCore, Utf8DetectsByUnicodeCaseFoldingAndReplacesExactMatches)
+{
+    const std::vector<ReplaceCase> cases = {
+        { "upper-case find text", "È", "e", "è così", "è così", true },
+        { "other case only: counted, unchanged", "À", "a", "città", "città", true },
+        { "a word in both cases", "città", "paese", "CITTÀ e città", "CITTÀ e paese", true },
+        { "c cedilla", "ç", "c", "GARÇON", "GARÇON", true },
+        { "oe ligature", "ŒUVRE", "x", "œuvre", "œuvre", true },
+        { "y diaeresis", "ÿ", "y", "Ÿ", "Ÿ", true },
+        { "final sigma folds with sigma", "ς", "s", "ΟΔΟΣ", "ΟΔΟΣ", true },
+        { "cyrillic", "москва", "Mosca", "МОСКВА и москва", "МОСКВА и Mosca", true },
+        { "Kelvin sign folds to k", "k", "x", "1 \u212A", "1 \u212A", true },
+        { "ASCII in UTF-8 mode", "ALFA", "beta", "alfa ALFA", "alfa beta", true },
+        { "one character to one: no sharp s to ss", "ss", "x", "straße", "straße", false },
+        { "accents are not ignored", "e", "x", "é", "é", false },
+        { "four-byte characters", "😀", ":)", "a😀b", "a:)b", true },
+        { "a code-page byte is not the character", "è", "e", "caff\xE8", "caff\xE8", false },
+        { "beside a code-page byte", "È", "e", "caff\xE8 caff\xC3\xA8", "caff\xE8 caff\xC3\xA8",
+            true },
+        { "invalid bytes copied around a match", "è", "e", "\xFF\xC3\xA8\xFE",
+            "\xFF"
+            "e\xFE",
+            true },
+        { "a cut character at the line's end", "è", "e", "\xC3\xA8\xC3", "e\xC3", true },
+        { "empty find", "", "x", "è", "è", true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FindReplaceCore core(c.find, c.replacement, Encoding::Utf8);
+        const LineResult r = runLine(core, c.line);
+        EXPECT_EQ(r.out, c.expected);
+        EXPECT_EQ(r.detected, c.detected);
+        EXPECT_EQ(core.matches(), c.detected ? 1 : 0);
+    }
+}
+
+// Detection by folding every character of both texts, the plain way.
+bool foldedContains(std::string_view line, std::string_view find)
+{
+    auto fold = [](std::string_view text) {
+        std::u32string folded;
+        for (char32_t c : decodeUtf8Escaped(text))
+            folded += foldCaseUnicode(c);
+        return folded;
+    };
+    return fold(line).find(fold(find)) != std::u32string::npos;
+}
+
+TEST(FindReplaceCore, Utf8PartsGiveTheSameResultAsTheWholeLine)
+{
+    std::mt19937 rng(9);
+    // Bytes of à, À, the Kelvin sign and stray bytes, so that characters are often cut.
+    const std::string alphabet = "aAkK\xC3\xA0\x80\xE2\x84\xAA\xFF";
+    const std::string finds[] = { "à", "ÀA", "kà", "K", "aa" };
+    for (int round = 0; round < 400; ++round) {
+        const std::string &find = finds[round % std::size(finds)];
+        const std::string line = test::randomText(rng, alphabet, 40);
+        SCOPED_TRACE(testing::PrintToString(find) + " in " + testing::PrintToString(line));
+        FindReplaceCore whole(find, "#", Encoding::Utf8), parted(find, "#", Encoding::Utf8);
+        const LineResult w = runLine(whole, line);
+        LineResult p;
+        for (std::string_view part : test::randomParts(line, rng, 5))
+            parted.feedLine(part, p.out);
+        p.detected = parted.endLine(p.out);
+        EXPECT_EQ(p.out, w.out);
+        EXPECT_EQ(p.detected, w.detected);
+        EXPECT_EQ(w.detected, foldedContains(line, find));
+    }
+}
+
 } // namespace
 } // namespace quendo

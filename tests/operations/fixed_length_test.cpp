@@ -1,6 +1,7 @@
 #include "operations/fixed_length.h"
 
 #include "chunks.h"
+#include "textfiles/codepage.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,71 @@ TEST(FixedLengthCore, PartsGiveTheSameResultAsTheWholeAndAsTheStepwiseRun)
 
         std::int64_t steps = 0;
         EXPECT_EQ(wholeOut, stepwise(n, in, steps));
+        EXPECT_EQ(whole.steps(), steps);
+    }
+}
+
+TEST(FixedLengthCore, Utf8CutsLinesOfNMinusOneCharacters)
+{
+    const std::vector<FixedCase> cases = {
+        { "accented letter at the end", 3, "città", "\r\nci\r\ntt\r\nà", 8 },
+        { "accented letters at a boundary", 4, "perché sì", "\r\nper\r\nché\r\n sì", 12 },
+        { "one character a line", 2, "aàb", "\r\na\r\nà\r\nb", 6 },
+        { "four bytes, one character", 2, "😀x", "\r\n😀\r\nx", 4 },
+        { "three bytes", 3, "€€€", "\r\n€€\r\n€", 5 },
+        { "line ends become spaces", 4, "à\r\nè", "\r\nà  \r\nè", 6 },
+        { "an invalid byte is one character", 3,
+            "a\xE8"
+            "b\xFF",
+            "\r\na\xE8\r\nb\xFF", 6 },
+        { "a cut character at the end: one a byte", 3, "ab\xE2\x82", "\r\nab\r\n\xE2\x82", 6 },
+        { "a lone continuation byte", 2, "\x80\xC3\xA0", "\r\n\x80\r\n\xC3\xA0", 4 },
+        { "empty source", 3, "", "\r\n", 1 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FixedLengthCore core(c.n, Encoding::Utf8);
+        std::string out;
+        core.feed(c.in, out);
+        core.finish(out);
+        EXPECT_EQ(out, c.expected);
+        EXPECT_EQ(core.steps(), c.steps);
+    }
+}
+
+TEST(FixedLengthCore, Utf8PartsGiveTheSameResultAsTheWholeAndAsTheStepwiseRun)
+{
+    std::mt19937 rng(4);
+    for (int round = 0; round < 300; ++round) {
+        const int n = std::uniform_int_distribution<int>(2, 6)(rng);
+        const std::string in = test::randomText(rng, "a\r\n\xC3\xA0\xE2\x82\xAC\xFF", 40);
+        SCOPED_TRACE("n " + std::to_string(n) + " source " + testing::PrintToString(in));
+        FixedLengthCore whole(n, Encoding::Utf8), parted(n, Encoding::Utf8);
+        std::string wholeOut, partedOut;
+        whole.feed(in, wholeOut);
+        whole.finish(wholeOut);
+        for (std::string_view part : test::randomParts(in, rng))
+            parted.feed(part, partedOut);
+        parted.finish(partedOut);
+        EXPECT_EQ(partedOut, wholeOut);
+        EXPECT_EQ(parted.steps(), whole.steps());
+
+        // Step by step over the characters, each a valid sequence or one byte.
+        std::string stepped;
+        std::int64_t steps = 0;
+        std::u32string characters = decodeUtf8Escaped(in);
+        std::size_t read = 0;
+        do {
+            if (steps % n == 0) {
+                stepped += "\r\n";
+            } else {
+                const char32_t c = characters[read++];
+                stepped += (c == U'\r' || c == U'\n') ? std::string(" ")
+                                                      : encodeUtf8Escaped(std::u32string(1, c));
+            }
+            ++steps;
+        } while (read < characters.size());
+        EXPECT_EQ(wholeOut, stepped);
         EXPECT_EQ(whole.steps(), steps);
     }
 }

@@ -111,3 +111,28 @@ TEST(Codepage, Utf8BackToTheCodePage)
     EXPECT_EQ(utf8ToCp1252Lossy(cp1252ToUtf8(all)), all);
     EXPECT_EQ(cp1252Utf8Length(all), cp1252ToUtf8(all).size());
 }
+
+TEST(Codepage, FoldsUnicodeCaseOneCharacterToOne)
+{
+    const std::pair<char32_t, char32_t> folds[] = {
+        { U'A', U'a' },
+        { U'À', U'à' },
+        { U'É', U'é' },
+        { U'Ç', U'ç' },
+        { U'Œ', U'œ' },
+        { U'Ÿ', U'ÿ' },
+        { U'Σ', U'σ' },
+        { U'ς', U'σ' }, // final sigma
+        { U'Д', U'д' },
+        { U'ẞ', U'ß' }, // whose full folding is "ss"
+        { U'\u212A', U'k' }, // Kelvin sign
+        { U'ſ', U's' },
+        { U'İ', U'İ' }, // no simple folding: its full one is two characters
+        { U'ß', U'ß' },
+        { U'à', U'à' },
+        { U'7', U'7' },
+        { U'€', U'€' },
+    };
+    for (auto [c, folded] : folds)
+        EXPECT_EQ(foldCaseUnicode(c), folded) << std::uint32_t(c);
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The encoding that a source is read in, decided from its bytes when it is read: UTF-8 when
+// they are valid UTF-8 and hold a character beyond ASCII or begin with the byte-order mark,
+// the code page otherwise (a file of ASCII only reads the same either way). Sources in UTF-16
+// or UTF-32 are recognised so that they can be refused: the byte operations would corrupt them.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quendo {
+
+enum class Encoding { Windows1252, Utf8 };
+
+// "UTF-8" or "Windows-1252".
+std::string_view encodingName(Encoding encoding);
+
+inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+inline bool startsWithUtf8Bom(std::string_view bytes)
+{
+    return bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom;
+}
+
+// The name of the UTF-16 or UTF-32 encoding ("UTF-16 LE", ...) that text beginning with start
+// is in, known by its byte-order mark or by the zero bytes of such text; nullopt otherwise.
+// The first kWideSample bytes are enough to tell.
+std::optional<std::string_view> wideEncodingOf(std::string_view start);
+inline constexpr std::size_t kWideSample = 1024;
+
+// Judges bytes given in pieces of any size.
+class EncodingJudge
+{
+public:
+    void feed(std::string_view bytes);
+    // The decision on the bytes fed. whole: they are all of the source; otherwise they are its
+    // beginning, and a character cut at their end does not count against UTF-8.
+    Encoding decision(bool whole = true) const;
+    // Once the bytes are known not to be UTF-8, the rest need not be fed.
+    bool decided() const { return m_invalid; }
+
+private:
+    std::string m_carry;
+    std::size_t m_fed = 0;
+    bool m_bom = false;
+    bool m_invalid = false;
+    bool m_beyondAscii = false;
+};
+
+Encoding judgeEncoding(std::string_view bytes);
+
+} // namespace quendo

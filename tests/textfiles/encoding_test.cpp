@@ -1,0 +1,99 @@
+#include "textfiles/encoding.h"
+
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+
+using namespace quendo;
+
+namespace {
+
+struct JudgeRow
+{
+    std::string_view name;
+    std::string bytes;
+    Encoding whole;
+    Encoding beginning; // the same bytes as the start of a longer source
+};
+
+const JudgeRow kJudged[] = {
+    { "empty", "", Encoding::Windows1252, Encoding::Windows1252 },
+    { "ascii", "riga uno\r\nriga due\r\n", Encoding::Windows1252, Encoding::Windows1252 },
+    { "accented", "citt\xC3\xA0 e perch\xC3\xA9\r\n", Encoding::Utf8, Encoding::Utf8 },
+    { "code page", "citt\xE0\r\n", Encoding::Windows1252, Encoding::Windows1252 },
+    { "bom only", "\xEF\xBB\xBF", Encoding::Utf8, Encoding::Utf8 },
+    { "bom and ascii",
+        "\xEF\xBB\xBF"
+        "abc",
+        Encoding::Utf8, Encoding::Utf8 },
+    { "four bytes", "\xF0\x9F\x98\x80", Encoding::Utf8, Encoding::Utf8 },
+    { "valid, then a code-page byte", "\xC3\xA0 e \xE8 ok", Encoding::Windows1252,
+        Encoding::Windows1252 },
+    { "bom, then a code-page byte", "\xEF\xBB\xBF\xE8 ok", Encoding::Windows1252,
+        Encoding::Windows1252 },
+    { "overlong", "\xC0\xAF", Encoding::Windows1252, Encoding::Windows1252 },
+    { "surrogate", "\xED\xA0\x80", Encoding::Windows1252, Encoding::Windows1252 },
+    { "cut at the end", "\xC3\xA0\xE2\x82", Encoding::Windows1252, Encoding::Utf8 },
+    { "part of a mark", "\xEF\xBB", Encoding::Windows1252, Encoding::Windows1252 },
+};
+
+} // namespace
+
+TEST(Encoding, DecidesFromTheBytes)
+{
+    for (const JudgeRow &row : kJudged) {
+        SCOPED_TRACE(std::string(row.name));
+        EXPECT_EQ(judgeEncoding(row.bytes), row.whole);
+        EncodingJudge judge;
+        judge.feed(row.bytes);
+        EXPECT_EQ(judge.decision(false), row.beginning);
+    }
+}
+
+TEST(Encoding, PiecesGiveTheSameDecision)
+{
+    for (const JudgeRow &row : kJudged) {
+        for (std::size_t piece : { 1, 2, 3 }) {
+            SCOPED_TRACE(std::string(row.name) + " in pieces of " + std::to_string(piece));
+            EncodingJudge judge;
+            for (std::size_t at = 0; at < row.bytes.size(); at += piece)
+                judge.feed(std::string_view(row.bytes).substr(at, piece));
+            EXPECT_EQ(judge.decision(), row.whole);
+            EXPECT_EQ(judge.decision(false), row.beginning);
+        }
+    }
+}
+
+TEST(Encoding, KnowsUtf16AndUtf32)
+{
+    using namespace std::string_literals;
+    struct Row
+    {
+        std::string bytes;
+        std::optional<std::string_view> name;
+    };
+    const Row table[] = {
+        { "\xFF\xFE"
+          "a\0"s,
+            "UTF-16 LE" },
+        { "\xFE\xFF\0a"s, "UTF-16 BE" },
+        { "\xFF\xFE\0\0a\0\0\0"s, "UTF-32 LE" },
+        { "\0\0\xFE\xFF"s, "UTF-32 BE" },
+        { "c\0i\0t\0t\0\xE0\0"s, "UTF-16 LE" },
+        { "\0c\0i\0t\0t\0\xE0"s, "UTF-16 BE" },
+        { "c\0i\0\x01\x4E"s, "UTF-16 LE" }, // a character beyond the first 256 among them
+        { "c\0\0\0i\0\0\0"s, "UTF-32 LE" },
+        { "\0\0\0c\0\0\0i"s, "UTF-32 BE" },
+        { "citt\xE0\r\n"s, std::nullopt },
+        { "citt\xC3\xA0"s, std::nullopt },
+        { "a\0\0b"s, std::nullopt },
+        { "\0\0\0\0\0\0\0\0"s, std::nullopt },
+        { "a\0"s, std::nullopt }, // one unit is too little to tell
+        { "a\0b\0c\0\0\0"s, std::nullopt }, // a zero where UTF-16 LE text has none
+        { ""s, std::nullopt },
+    };
+    for (const Row &row : table) {
+        SCOPED_TRACE(testing::PrintToString(row.bytes));
+        EXPECT_EQ(wideEncodingOf(row.bytes), row.name);
+    }
+}
