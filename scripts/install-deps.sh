@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev qt6-translations-l10n libqscintilla2-qt6-dev libgl-dev
   libacl1-dev libattr1-dev
   libgtest-dev
+  libutf8proc-dev
   fonts-dejavu-core
   xvfb xauth xdotool imagemagick x11-utils
   acl attr
