@@ -10,6 +10,7 @@ packages=(
   libutf8proc-dev
   fonts-dejavu-core
   xvfb xauth xdotool imagemagick x11-utils
+  dbus at-spi2-core gir1.2-atspi-2.0 python3-gi
   acl attr
   clang libclang-rt-14-dev
 )

@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # Drives the built program in a real X server as a person would: keyboard access keys, typed
-# answers, and a check of the files it wrote, byte for byte.
+# answers, a check of the files it wrote, byte for byte, and of what its window shows, read
+# as a screen reader reads it. Every wait is for a window, a file or a text, with a deadline.
 #   drive.sh PROGRAM SCENARIO OUTDIR     (run under xvfb-run)
 set -euo pipefail
 
 program=$1
 scenario=$2
 out=$3
+here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$out"
 work=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+pid=""
+bus=""
+a11y=""
+trap 'kill $pid $a11y $bus 2>/dev/null || true; rm -rf "$work"' EXIT
 
 export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR="$work/runtime"
@@ -17,41 +22,98 @@ mkdir -m 0700 "$XDG_RUNTIME_DIR"
 
 fail() {
     echo "FAIL [$scenario]: $*" >&2
+    local w
+    for w in $(xdotool search --all --onlyvisible --class '^Quendo$' 2>/dev/null); do
+        echo "  window $w '$(xdotool getwindowname "$w" 2>/dev/null)'" >&2
+    done
+    echo "  focus on $(xdotool getwindowfocus 2>/dev/null)" >&2
     import -window root "$out/$scenario-failure.png" 2>/dev/null || true
     exit 1
+}
+
+# Runs a command until it succeeds, for at most the given seconds; false if it never did.
+poll() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
+}
+
+# A session bus of this run's own, with the accessibility bus started on it before the
+# program, so that the window tells what it shows as it would tell a screen reader.
+dbus-daemon --session --fork --address="unix:path=$work/bus" --print-pid >"$work/bus.pid" 2>/dev/null \
+    || fail "dbus-daemon could not start a session bus"
+bus=$(cat "$work/bus.pid")
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
+dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+    >/dev/null 2>&1 || fail "the accessibility bus did not start"
+# The accessibility bus's launcher, ended with the run's own bus.
+a11y=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+    org.freedesktop.DBus.GetConnectionUnixProcessID string:org.a11y.Bus 2>/dev/null \
+    | awk '/uint32/ { print $2 }')
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+
+found=""
+# Looks once for a visible window of the program titled by the pattern.
+find_window() {
+    found=$(timeout 5 xdotool search --sync --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null \
+        | tail -n 1) || true
+    [ -n "$found" ]
 }
 
 # Waits for a visible window of the program whose title matches the pattern; prints its id.
 # A search can fail outright when a window closes while it looks, so it is tried again.
 wait_window() {
-    local id
-    for _ in $(seq 200); do
-        id=$(xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null | tail -n 1) || true
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    fail "no window titled '$1'"
+    poll 20 find_window "$1" || fail "no window titled '$1'"
+    echo "$found"
+}
+
+closed() {
+    ! xwininfo -id "$1" 2>/dev/null | grep -q IsViewable
 }
 
 # Waits until this window is unmapped or destroyed; the next box may carry the same title.
 wait_closed() {
-    for _ in $(seq 200); do
-        xwininfo -id "$1" 2>/dev/null | grep -q IsViewable || return 0
-        sleep 0.05
-    done
-    fail "window $1 did not close"
+    poll 20 closed "$1" || fail "window $1 did not close"
 }
 
+focused() {
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
+}
+
+active() {
+    "$here/window_text.py" "$pid" active "$1" 2>/dev/null
+}
+
+# Gives the window the keyboard, and waits until the program has taken it as its active
+# window: keys that come before are not its shortcuts yet.
 focus() {
-    xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
-    sleep 0.2
+    xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1" 2>/dev/null || true
+    poll 10 focused "$1" || fail "window $1 did not take the focus"
+    poll 10 active "$2" || fail "window '$2' did not become active"
+}
+
+# Looks once for the program's open popup menu: a visible window of its own that bypasses
+# window management. A search by process misses menus; this X server has no other program.
+find_menu() {
+    local id
+    found=""
+    for id in $(xdotool search --all --onlyvisible --class '^Quendo$' 2>/dev/null); do
+        if xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes'; then
+            found=$id
+            return 0
+        fi
+    done
+    return 1
 }
 
 # Answers the open box titled exactly "Quendo" (a message or a prompt).
 answer_box() {
     local id
     id=$(wait_window '^Quendo$')
-    focus "$id"
+    focus "$id" Quendo
     if [ -n "${1:-}" ]; then
         xdotool type --delay 20 "$1"
     fi
@@ -63,31 +125,42 @@ answer_box() {
 main_window() {
     local id
     id=$(wait_window '^Quendo 1\.0$')
-    focus "$id"
+    focus "$id" "Quendo 1.0"
     echo "$id"
+}
+
+# Opens a menu by its access key and picks an item by its own; waits for the menu to open
+# and to close again.
+menu() {
+    local popup
+    main_window >/dev/null
+    xdotool key "$1"
+    poll 20 find_menu || fail "the menu of $1 did not open"
+    popup=$found
+    xdotool key "$2"
+    wait_closed "$popup"
+}
+
+# Looks once for the open-file dialog: the program's visible window that is neither the main
+# window nor one of its menus.
+find_dialog() {
+    local id name
+    found=""
+    for id in $(xdotool search --all --onlyvisible --pid "$pid" --name '.' 2>/dev/null); do
+        name=$(xdotool getwindowname "$id" 2>/dev/null) || continue
+        [ -n "$name" ] && [ "$name" != "Quendo 1.0" ] && [ "$name" != "Quendo" ] && found=$id
+    done
+    [ -n "$found" ]
 }
 
 choose_source() {
     local src=$1 dialog
     cp "$src" "$work/source.orig"
-    main_window >/dev/null
-    xdotool key alt+f
-    sleep 0.3
-    xdotool key n
-    # The open-file dialog: the program's visible window that is neither the main window nor
-    # one of its menus.
-    dialog=""
-    for _ in $(seq 200); do
-        for id in $(xdotool search --all --onlyvisible --pid "$pid" --name '.' 2>/dev/null); do
-            name=$(xdotool getwindowname "$id" 2>/dev/null) || continue
-            [ -n "$name" ] && [ "$name" != "Quendo 1.0" ] && dialog=$id
-        done
-        [ -n "$dialog" ] && break
-        sleep 0.05
-    done
-    [ -n "$dialog" ] || fail "the open-file dialog did not open"
+    menu alt+f n
+    poll 20 find_dialog || fail "the open-file dialog did not open"
+    dialog=$found
     echo "dialog: $(xdotool getwindowname "$dialog")"
-    focus "$dialog"
+    focus "$dialog" "$(xdotool getwindowname "$dialog")"
     xdotool key ctrl+a
     xdotool type --delay 20 "$src"
     xdotool key Return
@@ -95,20 +168,31 @@ choose_source() {
     main_window >/dev/null
 }
 
-menu() {
-    main_window >/dev/null
-    xdotool key "$1"
-    sleep 0.3
-    xdotool key "$2"
+# What the main window shows: the text of one field, view or label (1 the first, -1 the last),
+# JSON-escaped, as the window's accessibility interface tells it.
+shown() {
+    "$here/window_text.py" "$pid" "$1" "$2" 2>/dev/null
+}
+
+shows() {
+    [ "$(shown "$1" "$2")" = "$3" ]
+}
+
+# Waits until the window shows this text in that place.
+expect_shown() {
+    poll 20 shows "$1" "$2" "$3" || {
+        "$here/window_text.py" "$pid" >&2 || true
+        fail "$1 $2 shows $(shown "$1" "$2"), not $3"
+    }
+}
+
+written() {
+    [ -f "$1" ]
 }
 
 expect_bytes() {
     local file=$1 expected=$2
-    for _ in $(seq 200); do
-        [ -f "$file" ] && break
-        sleep 0.05
-    done
-    [ -f "$file" ] || fail "$file was not written"
+    poll 20 written "$file" || fail "$file was not written"
     cmp -s "$file" "$expected" || {
         od -c "$file" | head -20 >&2
         fail "$file differs from the expected bytes"
@@ -126,9 +210,15 @@ dest="$work/dati_New.txt"
 expected="$work/expected.txt"
 case "$scenario" in
 load)
-    printf 'prima riga\r\nseconda riga\r\nterza\r\n' >"$src"
+    # A byte beyond ASCII shows as its code-page character.
+    printf 'prima riga\r\nseconda riga\r\nterza \xe8\r\n' >"$src"
     choose_source "$src"
-    sleep 0.5
+    # The line count in the last status panel, the source in the first view, each line as
+    # read with the line end the view gives it.
+    expect_shown label -1 '"3 linee"'
+    expect_shown view 1 '"prima riga\r\nseconda riga\r\nterza è\r\n"'
+    expect_shown field 1 "\"$src\""
+    expect_shown field 2 "\"$dest\""
     import -window root "$out/$scenario-loaded.png"
     kill -0 "$pid" || fail "the program ended"
     ;;
@@ -181,10 +271,10 @@ esac
 import -window root "$out/$scenario.png"
 cmp -s "$src" "$work/source.orig" || fail "the source was changed"
 menu alt+f e
-for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.05
-done
+ended() {
+    ! kill -0 "$pid" 2>/dev/null
+}
+poll 20 ended || fail "the program did not end"
 set +e
 wait "$pid"
 status=$?

@@ -1,0 +1,82 @@
+#!/usr/bin/python3
+"""Prints what the program's main window shows, as its accessibility interface tells a screen
+reader: each text field, each multi-line view and each label, in the window's order, one per
+line as KIND: "TEXT" with the text JSON-escaped. Given a kind and a position (1 for the first,
+-1 for the last), prints only that one's text.
+
+    window_text.py PID [field|view|label POSITION]
+    window_text.py PID active TITLE    (succeeds when that window is the active one)
+"""
+import json
+import sys
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+MAIN_WINDOW = "Quendo 1.0"
+
+
+def text_of(obj):
+    if "Text" not in obj.get_interfaces():
+        return ""
+    return Atspi.Text.get_text(obj, 0, Atspi.Text.get_character_count(obj))
+
+
+def walk(obj, out):
+    role = obj.get_role()
+    if role == Atspi.Role.TEXT:
+        multi = obj.get_state_set().contains(Atspi.StateType.MULTI_LINE)
+        out.append(("view" if multi else "field", text_of(obj)))
+    elif role == Atspi.Role.LABEL:
+        out.append(("label", obj.get_name() or ""))
+    for i in range(obj.get_child_count()):
+        child = obj.get_child_at_index(i)
+        if child is not None:
+            walk(child, out)
+
+
+def windows(pid):
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        if app is None or app.get_process_id() != pid:
+            continue
+        for j in range(app.get_child_count()):
+            window = app.get_child_at_index(j)
+            if window is not None:
+                yield window
+
+
+def main():
+    pid = int(sys.argv[1])
+    if len(sys.argv) > 3 and sys.argv[2] == "active":
+        for window in windows(pid):
+            if window.get_name() == sys.argv[3] and window.get_state_set().contains(
+                Atspi.StateType.ACTIVE
+            ):
+                return 0
+        return 1
+    for window in windows(pid):
+        if window.get_name() != MAIN_WINDOW:
+            continue
+        shown = []
+        walk(window, shown)
+        if len(sys.argv) > 3:
+            texts = [t for kind, t in shown if kind == sys.argv[2]]
+            at = int(sys.argv[3])
+            if not texts or at == 0 or abs(at) > len(texts):
+                print(f"no {sys.argv[2]} at {at}", file=sys.stderr)
+                return 1
+            print(json.dumps(texts[at - 1 if at > 0 else at], ensure_ascii=False))
+            return 0
+        for kind, text in shown:
+            print(f"{kind}: {json.dumps(text, ensure_ascii=False)}")
+        return 0
+    print(f"no window {MAIN_WINDOW!r} of process {pid}", file=sys.stderr)
+    return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
