@@ -179,10 +179,11 @@ TEST_F(Differential, Replace)
     };
     for (const auto &[typed, find, repl] : pairs) {
         const std::string typedRepl = repl == "\xC9" ? "É" : repl;
-        check({ "replace", "-f", typed, "-r", typedRepl }, [&](const std::string &s) {
-            return lineWise(
-                s, reference::findReplace(s, find, repl), reference::linesFound(s, find));
-        });
+        check({ "replace", "-f", typed, "-r", typedRepl },
+            [&find = find, &repl = repl](const std::string &s) {
+                return lineWise(
+                    s, reference::findReplace(s, find, repl), reference::linesFound(s, find));
+            });
     }
 }
 

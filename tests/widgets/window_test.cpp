@@ -345,8 +345,8 @@ TEST_F(WindowTest, RulerNumbersStandAboveTheTicks)
     ASSERT_EQ(labels.size(), std::size(table));
     for (const auto &[caption, left] : table) {
         SCOPED_TRACE(caption);
-        const auto found = std::find_if(
-            labels.begin(), labels.end(), [&](const auto &l) { return l.first == caption; });
+        const auto found = std::find_if(labels.begin(), labels.end(),
+            [&caption = caption](const auto &l) { return l.first == caption; });
         ASSERT_NE(found, labels.end());
         EXPECT_EQ(found->second, QRect(left, 232, 17, 17));
     }
