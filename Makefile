@@ -2,19 +2,24 @@
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
+# The test commands build with warnings as errors (QUENDO_WERROR), as CI does; the others
+# leave the build's setting as it is. `make test WERROR=OFF` turns it off.
+WERROR ?=
+test test-sanitize: WERROR = ON
 
-.PHONY: run test test-sanitize build deps clean install bench fuzz
+.PHONY: run test test-sanitize build build-clang deps clean install bench fuzz format-check tidy
 
 run: build
 	$(BUILD_DIR)/src/app/quendo
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
-	fuzz/run.sh 5
+	QUENDO_WERROR=$(WERROR) fuzz/run.sh 5
 
 # The whole suite once more with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps
-	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUENDO_SANITIZE=ON
+	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUENDO_SANITIZE=ON \
+		$(if $(WERROR),-DQUENDO_WERROR=$(WERROR))
 	cmake --build build-sanitize -j $(JOBS)
 	cd build-sanitize && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
@@ -32,11 +37,28 @@ fuzz: deps
 	fuzz/run.sh 60
 
 build: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+		$(if $(WERROR),-DQUENDO_WERROR=$(WERROR))
 	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# The whole tree once more with clang, warnings as errors; builds only, runs nothing.
+build-clang: deps
+	cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DCMAKE_CXX_COMPILER=clang++ \
+		-DQUENDO_WERROR=ON
+	cmake --build build-clang -j $(JOBS)
+
+# Every C++ file against the committed .clang-format; lists the files that differ.
+format-check: deps
+	find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 \
+		| xargs -0 clang-format --dry-run -Werror
+
+# The committed .clang-tidy over the sources, with the build's compile commands.
+tidy: build
+	scripts/install-deps.sh tidy
+	run-clang-tidy -p $(BUILD_DIR) -quiet -j $(JOBS) '^$(CURDIR)/(src|tests|bench)/'
 
 deps:
 	scripts/install-deps.sh
 
 clean:
-	rm -rf $(BUILD_DIR) build-sanitize build-release build-fuzz
+	rm -rf $(BUILD_DIR) build-sanitize build-release build-fuzz build-clang

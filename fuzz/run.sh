@@ -17,7 +17,8 @@ if ! command -v clang++ >/dev/null 2>&1; then
     exit 1
 fi
 
-cmake -S "$here" -B "$build" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake -S "$here" -B "$build" -DCMAKE_CXX_COMPILER=clang++ \
+    ${QUENDO_WERROR:+-DQUENDO_WERROR="$QUENDO_WERROR"} >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
 
 scratch=$(mktemp -d)

@@ -13,10 +13,15 @@ packages=(
   dbus at-spi2-core gir1.2-atspi-2.0 python3-gi
   acl attr
   clang libclang-rt-14-dev
+  clang-format
 )
 # The benchmark compares with other tools and times memory.
 if [ "${1:-}" = bench ]; then
   packages+=(hyperfine dos2unix time)
+fi
+# `make tidy`.
+if [ "${1:-}" = tidy ]; then
+  packages+=(clang-tidy)
 fi
 missing=()
 for p in "${packages[@]}"; do
