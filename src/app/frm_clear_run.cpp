@@ -90,6 +90,11 @@ public:
         ++m_handled;
         return true;
     }
+    void dropLine()
+    {
+        m_destBytes.resize(m_recordStart);
+        m_sourceView.resize(m_lineStart);
+    }
     bool end() { return flush(); }
 
     std::int64_t linesDone() const { return m_flushed; }

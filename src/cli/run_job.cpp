@@ -114,7 +114,8 @@ public:
         return m_writer.writeRecords(bytes, recordEnds);
     }
     bool finish() override { return m_writer.close(); }
-    bool abandon() override { return m_writer.close(); }
+    // Only whole records stay: a source that failed within a line leaves none of it.
+    bool abandon() override { return m_writer.closeAtLastRecord(); }
     std::string failure() const override
     {
         return text::cannotAppendDestination(
@@ -208,6 +209,7 @@ public:
         m_ends.push_back(m_buffer.size());
         return (m_buffer.size() < kChunk && m_ends.size() < kRecordsPerWrite) || flush();
     }
+    void dropLine() { m_buffer.resize(m_ends.empty() ? 0 : m_ends.back()); }
     bool end() { return m_buffer.empty() || flush(); }
 
 private:

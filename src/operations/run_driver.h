@@ -117,9 +117,11 @@ RunEnd runChunks(SourceChannel &source, Core &core, Sink &sink, Pacer &pacer,
 // Line-wise operations. The core: beginLine(out), feedLine(part, out) for each piece of the
 // line, endLine(out). The sink: out(), where the record is built; lineRead(part), each piece of
 // the line as it was read; partWritten(), after a piece that did not end the line, and
-// endRecord(), once the record's text is complete (the sink ends it with its CR LF); end(),
-// once the source has ended, whether read to its end or not. Each false when the output could
-// not go. A pause, when the budget is spent, comes between two lines.
+// endRecord(), once the record's text is complete (the sink ends it with its CR LF); dropLine(),
+// when the source failed within a line, which then never ended and gets no record: the sink
+// lets go of what it holds of it; end(), once the source has ended, whether read to its end or
+// not. Each false when the output could not go. A pause, when the budget is spent, comes
+// between two lines.
 template<class Core, class Sink>
 RunEnd runLines(SourceChannel &source, Core &core, Sink &sink, Pacer &pacer)
 {
@@ -138,6 +140,10 @@ RunEnd runLines(SourceChannel &source, Core &core, Sink &sink, Pacer &pacer)
                 break;
             if (!sink.partWritten())
                 return RunEnd::SinkFailed;
+        }
+        if (!ended && source.failed()) {
+            sink.dropLine();
+            break;
         }
         core.endLine(sink.out());
         if (!sink.endRecord())
@@ -181,9 +187,11 @@ public:
     bool endRecord()
     {
         m_text += kRecordEnd;
+        m_recordsEnd = m_text.size();
         ++m_records;
         return true;
     }
+    void dropLine() { m_text.resize(m_recordsEnd); }
     bool end() { return true; }
 
     std::int64_t records() const { return m_records; }
@@ -191,6 +199,7 @@ public:
 
 private:
     std::string m_text;
+    std::size_t m_recordsEnd = 0;
     std::int64_t m_records = 0;
 };
 

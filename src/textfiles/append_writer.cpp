@@ -126,6 +126,17 @@ bool AppendWriter::close()
     return ok;
 }
 
+bool AppendWriter::closeAtLastRecord()
+{
+    if (m_fd >= 0 && !failed()) {
+        m_buffer.resize(m_recordEnds.empty() ? 0 : m_recordEnds.back());
+        if (flush() && m_regular && m_written > m_kept
+            && ::ftruncate(m_fd, m_start + static_cast<off_t>(m_kept)) != 0)
+            m_error.error = errno;
+    }
+    return close();
+}
+
 bool appendRecords(const std::string &path, std::string_view bytes,
     const std::vector<std::size_t> &recordEnds, std::size_t &recordsWritten, FileError &error)
 {

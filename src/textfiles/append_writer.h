@@ -32,6 +32,9 @@ public:
     bool writeRecords(std::string_view bytes, const std::vector<std::size_t> &recordEnds);
     // Writes out what is buffered and closes. False when any write failed.
     bool close();
+    // Closes without the record begun last, which will never be finished: what is buffered of
+    // it is dropped and what reached a regular file is cut back. False when any write failed.
+    bool closeAtLastRecord();
 
     bool isOpen() const { return m_fd >= 0; }
     bool failed() const { return m_error.error != 0; }

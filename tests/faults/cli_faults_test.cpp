@@ -203,10 +203,67 @@ TEST(CliSource, AnUnreadableSourceIsNamedAndNothingIsWritten)
     }
 }
 
-TEST(CliSource, AReadThatFailsAfterTheSourceOpenedIsNamedAndTheDestinationKept)
+// A descriptor that reads bytes of this process's memory through /proc/self/mem and then
+// meets a page that is not mapped, where the next read fails with EIO as a failing disk's
+// would. Given to a child as its standard input, it is read from where it was put.
+class FailingAfter
+{
+public:
+    explicit FailingAfter(std::string_view bytes)
+        : m_page(std::size_t(::sysconf(_SC_PAGESIZE)))
+        , m_pages((bytes.size() + m_page - 1) / m_page)
+    {
+        // The bytes end where an unmapped page begins, with one more page of ours after it, so
+        // that nothing mapped later can fill the hole.
+        void *map = ::mmap(nullptr, (m_pages + 2) * m_page, PROT_READ | PROT_WRITE,
+            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (map == MAP_FAILED)
+            return;
+        m_map = static_cast<char *>(map);
+        ::munmap(m_map + m_pages * m_page, m_page);
+        m_start = m_map + m_pages * m_page - bytes.size();
+        std::memcpy(m_start, bytes.data(), bytes.size());
+        m_fd = ::open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+    }
+    ~FailingAfter()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (m_map) {
+            ::munmap(m_map, m_pages * m_page);
+            ::munmap(m_map + (m_pages + 1) * m_page, m_page);
+        }
+    }
+    FailingAfter(const FailingAfter &) = delete;
+    FailingAfter &operator=(const FailingAfter &) = delete;
+
+    // The descriptor at the first byte; -1 where the memory cannot be read so.
+    int rewound() const
+    {
+        if (m_fd < 0
+            || ::lseek(m_fd, off_t(reinterpret_cast<std::uintptr_t>(m_start)), SEEK_SET) < 0)
+            return -1;
+        return m_fd;
+    }
+
+private:
+    std::size_t m_page;
+    std::size_t m_pages;
+    char *m_map = nullptr;
+    char *m_start = nullptr;
+    int m_fd = -1;
+};
+
+TEST(CliSource, AReadThatFailsAfterTheSourceOpenedIsNamedAndOnlyWholeRecordsAreKept)
 {
     TempDir dir;
     const std::string destination = dir.path("out.txt");
+    // Whole lines, then one that the failure cuts short; the long one is written out in part
+    // before the failure comes.
+    const FailingAfter memory(kSource + "epsilon");
+    const FailingAfter longLine(kSource + std::string(3u << 20, 'x'));
+    ASSERT_GE(memory.rewound(), 0)
+        << "this process's memory cannot be read: " << std::strerror(errno);
     const int writeOnly = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(writeOnly, 0);
     struct Failing
@@ -224,6 +281,10 @@ TEST(CliSource, AReadThatFailsAfterTheSourceOpenedIsNamedAndTheDestinationKept)
             "/proc/self/mem", eio, "" },
         { "standard input open for writing only", "-", [&] { return writeOnly; },
             "ingresso standard", "il file non è aperto per questa operazione", "" },
+        { "standard input failing after some lines", "-", [&] { return memory.rewound(); },
+            "ingresso standard", eio, kSource },
+        { "standard input failing within a long line", "-", [&] { return longLine.rewound(); },
+            "ingresso standard", eio, kSource },
     };
     for (const Failing &failing : sources) {
         for (const CliOperation &op : cliOperations()) {

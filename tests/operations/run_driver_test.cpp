@@ -122,6 +122,7 @@ public:
     void lineRead(std::string_view) { }
     bool partWritten() { return true; }
     bool endRecord() { return ++records < 3; }
+    void dropLine() { }
     bool end()
     {
         ended = true;
