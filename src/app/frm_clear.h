@@ -12,6 +12,7 @@
 #include "operations/run_driver.h"
 #include "platform/surface.h"
 #include "textfiles/source_channel.h"
+#include "textfiles/source_encoding.h"
 
 #include <chrono>
 #include <functional>
@@ -67,8 +68,8 @@ private:
     void clickOperation(Operation operation);
     void enterState(WindowState state);
 
-    // A prompt's answer as code-page bytes; false (after telling the user) when it holds a
-    // character that the code page cannot.
+    // A prompt's answer as bytes in the source's encoding; in the code page false (after
+    // telling the user) when it holds a character that the code page cannot.
     bool askBytes(const QString &prompt, std::string &answer, QString *typed = nullptr);
     // The destination field's path in the file system's encoding.
     std::string destinationPath() const;
@@ -97,6 +98,8 @@ private:
     Controls &m_c;
     WorkState m_state;
     SourceChannel m_source;
+    // The loaded source's encoding, decided when it was loaded; its runs read it so.
+    SourceEncoding m_encoding;
     bool m_running = false;
     Pacing m_pacer { *this };
 };

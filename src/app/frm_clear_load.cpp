@@ -70,6 +70,14 @@ bool Frm_clear::LoadSource()
         m_surface.showMessage(text::tooLargeToShow(m_state.source_path, size, limit));
         return false;
     }
+    if (const auto wide = wideEncodingOf(m_source)) {
+        m_source.close();
+        m_surface.showMessage(text::wideSourceRefused(m_state.source_path, *wide));
+        return false;
+    }
+    const SourceEncoding encoding
+        = judgeSource(m_source, QFile::encodeName(m_state.source_path).toStdString());
+    skipByteOrderMark(m_source, encoding);
     // Built aside, so that a failed read leaves the earlier load as it was.
     RecordText loaded;
     loaded.text().reserve(m_source.sizeHint() + m_source.sizeHint() / 16 + 2);
@@ -83,6 +91,9 @@ bool Frm_clear::LoadSource()
     }
     m_c.ProgressBar1.setValue(static_cast<float>(m_state.line_count));
     m_state.text_buffer = std::move(loaded.text());
+    m_encoding = encoding;
+    m_c.ed_file.setEncoding(encoding.encoding);
+    m_c.ed_file_new.setEncoding(encoding.encoding);
     m_state.line_count = static_cast<std::int32_t>(
         std::min<std::int64_t>(loaded.records(), std::numeric_limits<std::int32_t>::max()));
     m_c.ed_file.setBytes(

@@ -11,7 +11,6 @@
 #include "operations/unix_to_windows.h"
 #include "textfiles/append_writer.h"
 #include "textfiles/codepage.h"
-#include "textfiles/overwrite_writer.h"
 #include "textfiles/record.h"
 #include "textfiles/same_file.h"
 
@@ -19,6 +18,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace quendo {
@@ -52,6 +52,7 @@ public:
         std::function<void(std::int64_t)> showProgress,
         std::function<void(std::string_view, std::string_view)> onLine)
         : m_w(window)
+        , m_startOwed(window.m_encoding.bom)
         , m_previewEnd(previewEnd)
         , m_showProgress(std::move(showProgress))
         , m_onLine(std::move(onLine))
@@ -105,6 +106,14 @@ public:
     {
         if (m_destEnds.empty())
             return true;
+        // The byte-order mark goes first into a destination that this run starts, never into
+        // the middle of one that is appended to. It belongs to the first record.
+        if (std::exchange(m_startOwed, false) && appendsFromStart(m_destination)) {
+            const std::string_view start = m_w.m_encoding.destinationStart();
+            m_destBytes.insert(0, start);
+            for (std::size_t &end : m_destEnds)
+                end += start.size();
+        }
         std::size_t written = 0;
         FileError error;
         bool ok = appendRecords(m_destination, m_destBytes, m_destEnds, written, error);
@@ -146,6 +155,7 @@ public:
 
 private:
     Frm_clear &m_w;
+    bool m_startOwed;
     std::string_view m_previewEnd;
     std::function<void(std::int64_t)> m_showProgress;
     std::function<void(std::string_view, std::string_view)> m_onLine;
@@ -202,6 +212,10 @@ bool Frm_clear::askBytes(const QString &prompt, std::string &answer, QString *ty
     QString reply = m_surface.askText(prompt);
     if (typed)
         *typed = reply;
+    if (m_encoding.encoding == Encoding::Utf8) {
+        answer = reply.toStdString();
+        return true;
+    }
     Cp1252Encoding encoded = encodeCp1252(reply.toStdU32String());
     if (encoded.unencodable) {
         m_surface.showMessage(text::unencodable(reply, *encoded.unencodable));
@@ -224,14 +238,17 @@ void Frm_clear::RunOperation()
     const std::optional<Operation> op = operationFromName(m_state.operation.toStdString());
     // Every operation but the unfinished split writes the destination.
     const bool writes = op && *op != Operation::Split;
-    if (!m_source.open(QFile::encodeName(m_state.source_path).toStdString())) {
+    const bool opened = m_source.open(QFile::encodeName(m_state.source_path).toStdString());
+    if (opened)
+        skipByteOrderMark(m_source, m_encoding);
+    if (!opened) {
         m_surface.showMessage(text::cannotOpenSource(m_state.source_path, m_source.error().error));
     } else if (op && (!writes || destinationIsNotSource(destinationPath()))) {
         switch (*op) {
         case Operation::Ascii: {
             std::string entry;
             if (askBytes(text::kTerminatorPrompt, entry)) {
-                if (terminatorFromEntry(entry))
+                if (terminatorFromEntry(entry, m_encoding.encoding))
                     TerminatorToLineEnd(entry);
                 else
                     m_surface.showMessage(text::kTerminatorRefused);
@@ -290,7 +307,8 @@ void Frm_clear::UnixToWindows()
     m_c.ed_file_new.setBytes(view(m_state.text_buffer));
     m_c.StatusBar1.setSimpleText(text::kDone);
     FileError error;
-    if (!writeRecordOverwrite(destinationPath(), m_state.text_buffer, error))
+    if (!writeRecordOverwrite(
+            destinationPath(), m_encoding.destinationStart(), m_state.text_buffer, error))
         m_surface.showMessage(text::cannotWriteDestination(m_c.ed_path_dest.text(), error.error));
 }
 
@@ -302,7 +320,8 @@ void Frm_clear::TerminatorToLineEnd(const std::string &terminator_entry)
     m_state.terminator_count = 0;
     WholeText out;
     out.text().reserve(m_source.sizeHint() + m_source.sizeHint() / 16 + 2);
-    TerminatorToLineEndCore core(*terminatorFromEntry(terminator_entry));
+    TerminatorToLineEndCore core(
+        *terminatorFromEntry(terminator_entry, m_encoding.encoding), m_encoding.encoding);
     NoPauses noPauses;
     if (runChunks(m_source, core, out, noPauses) == RunEnd::ReadFailed) {
         m_surface.showMessage(text::cannotReadSource(m_state.source_path, m_source.error().error));
@@ -311,15 +330,16 @@ void Frm_clear::TerminatorToLineEnd(const std::string &terminator_entry)
     m_state.text_buffer = std::move(out.text());
     m_state.step_count = clamp32(core.steps());
     m_state.terminator_count = clamp32(core.terminators());
-    if (core.lastChar())
-        m_state.current_char = std::string(1, *core.lastChar());
+    if (!core.lastCharacter().empty())
+        m_state.current_char = core.lastCharacter();
     // The bar follows the terminators met while their count is below the line count.
     std::int64_t shown
         = std::min<std::int64_t>(core.terminators(), std::int64_t(m_state.line_count) - 1);
     if (shown >= 1)
         m_c.ProgressBar1.setValue(static_cast<float>(shown));
     FileError error;
-    if (!writeRecordOverwrite(destinationPath(), m_state.text_buffer, error)) {
+    if (!writeRecordOverwrite(
+            destinationPath(), m_encoding.destinationStart(), m_state.text_buffer, error)) {
         m_surface.showMessage(text::cannotWriteDestination(m_c.ed_path_dest.text(), error.error));
         return;
     }
@@ -340,7 +360,7 @@ void Frm_clear::FixedLengthLines()
         m_surface.showMessage(text::kLengthRefused);
         return;
     }
-    FixedLengthCore core(*n);
+    FixedLengthCore core(*n, m_encoding.encoding);
     WholeText out;
     out.text().reserve(m_source.sizeHint() + m_source.sizeHint() / std::size_t(*n - 1) * 2 + 2);
     if (!m_pacer.pauseNow()) {
@@ -363,7 +383,8 @@ void Frm_clear::FixedLengthLines()
     m_state.step_count = clamp32(core.steps());
     m_c.ed_file_new.setBytes(view(m_state.work_line));
     FileError error;
-    if (!writeRecordOverwrite(destinationPath(), m_state.work_line, error)) {
+    if (!writeRecordOverwrite(
+            destinationPath(), m_encoding.destinationStart(), m_state.work_line, error)) {
         m_surface.showMessage(text::cannotWriteDestination(m_c.ed_path_dest.text(), error.error));
         m_c.ProgressBar1.setValue(0);
         return;
@@ -376,7 +397,7 @@ void Frm_clear::FindAndReplace(const std::string &find, const std::string &repla
 {
     m_c.ed_file_new.setBytes({});
     m_state.step_count = 0;
-    FindReplaceCore core(find, replacement);
+    FindReplaceCore core(find, replacement, m_encoding.encoding);
     LineRun run(
         *this, kRecordEnd,
         [this](std::int64_t done) {

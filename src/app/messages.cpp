@@ -31,6 +31,11 @@ QString tooLargeToShow(const QString &path, std::size_t size, std::size_t limit)
     return shown(messages::tooLargeToShow(path.toStdString(), size, limit));
 }
 
+QString wideSourceRefused(const QString &path, std::string_view encoding)
+{
+    return shown(messages::wideSourceRefused(path.toStdString(), encoding));
+}
+
 QString cannotWriteDestination(const QString &path, int error)
 {
     return shown(messages::cannotWriteDestination(path.toStdString(), error));

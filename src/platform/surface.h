@@ -3,6 +3,7 @@
 // window's procedures, the dispatcher, the operations' window steps) sees only these
 // interfaces; the Qt window implements them, and the tests have an in-memory twin.
 #include "operations/operation_table.h"
+#include "textfiles/encoding.h"
 #include <QByteArray>
 
 #include <QString>
@@ -20,12 +21,16 @@ public:
     virtual void setFocus() = 0;
 };
 
-// A multi-line view of code-page bytes (each byte one character).
+// A multi-line view of text bytes in the source's encoding: the code page (each byte one
+// character) or UTF-8.
 class TextView
 {
 public:
     virtual ~TextView() = default;
-    // The whole content, the user's edits included, as code-page bytes.
+    // How the bytes are shown from the next setBytes on; the code page until it is set. A
+    // view of UTF-8 says so in its tooltip.
+    virtual void setEncoding(Encoding encoding) = 0;
+    // The whole content, the user's edits included, as bytes in the encoding.
     virtual QByteArray bytes() const = 0;
     // Replaces the whole content.
     virtual void setBytes(const QByteArray &bytes) = 0;

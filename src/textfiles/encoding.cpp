@@ -45,9 +45,9 @@ std::optional<std::string_view> wideEncodingOf(std::string_view start)
         return "UTF-16 LE";
     if (start.substr(0, 2) == "\xFE\xFF")
         return "UTF-16 BE";
-    // Without a mark: the zero bytes of text that is mostly in the first 256 code points, and
-    // never a zero in the other places (so that a file of zeros, or text with a few, is not
-    // taken for it). At least two units are looked at.
+    // Without a mark: the zero bytes of text that is mostly in the first 256 code points (three
+    // units in four at least), and never a zero in the other places, so that a file of zeros
+    // or of bytes with a few zeros among them is not taken for it. At least two units.
     const std::string_view sample = start.substr(0, kWideSample);
     const std::size_t units32 = sample.size() / 4;
     std::size_t zeros[4] = {};
@@ -68,9 +68,9 @@ std::optional<std::string_view> wideEncodingOf(std::string_view start)
         zerosEven += sample[i] == 0;
         zerosOdd += sample[i + 1] == 0;
     }
-    if (units16 >= 2 && zerosEven == 0 && 2 * zerosOdd >= units16)
+    if (units16 >= 2 && zerosEven == 0 && 4 * zerosOdd >= 3 * units16)
         return "UTF-16 LE";
-    if (units16 >= 2 && zerosOdd == 0 && 2 * zerosEven >= units16)
+    if (units16 >= 2 && zerosOdd == 0 && 4 * zerosEven >= 3 * units16)
         return "UTF-16 BE";
     return std::nullopt;
 }

@@ -121,5 +121,13 @@ std::string destinationIsSource(std::string_view path, std::string_view remedy)
         + " è il file di origine stesso: " + std::string(remedy);
 }
 
+std::string wideSourceRefused(std::string_view path, std::string_view encoding)
+{
+    return "Il file di origine " + quoted(path) + " è codificato in " + std::string(encoding)
+        + ": le operazioni lo rovinerebbero, perché leggono solo testo in UTF-8 o in "
+          "Windows-1252. "
+        + std::string(kNothingWritten);
+}
+
 } // namespace messages
 } // namespace quendo

@@ -37,6 +37,8 @@ std::string cannotWriteDestination(std::string_view path, int error);
 std::string cannotAppendDestination(std::string_view path, std::int64_t line, int error);
 std::string cannotWriteStdout(int error);
 std::string destinationIsSource(std::string_view path, std::string_view remedy);
+// A source in UTF-16 or UTF-32 (encoding names which), which the operations would corrupt.
+std::string wideSourceRefused(std::string_view path, std::string_view encoding);
 
 } // namespace messages
 } // namespace quendo

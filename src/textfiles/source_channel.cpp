@@ -106,6 +106,33 @@ std::string_view SourceChannel::buffered()
     return std::string_view(m_buffer.data() + m_pos, m_len - m_pos);
 }
 
+std::string_view SourceChannel::peek(std::size_t count)
+{
+    if (!fill())
+        return {};
+    count = std::min(count, m_buffer.size());
+    if (m_len - m_pos < count && m_pos > 0) {
+        std::memmove(m_buffer.data(), m_buffer.data() + m_pos, m_len - m_pos);
+        m_offset += m_pos;
+        m_len -= m_pos;
+        m_pos = 0;
+    }
+    while (m_len - m_pos < count && !m_eof) {
+        const ssize_t n = ::read(m_fd, m_buffer.data() + m_len, m_buffer.size() - m_len);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            // What is buffered is still handed out; the next fill meets the end or the error.
+            if (n < 0)
+                m_error.error = errno;
+            m_eof = true;
+            break;
+        }
+        m_len += static_cast<std::size_t>(n);
+    }
+    return std::string_view(m_buffer.data() + m_pos, m_len - m_pos);
+}
+
 std::string_view SourceChannel::takeLinePart(std::size_t maxBytes, bool &ended)
 {
     ended = false;

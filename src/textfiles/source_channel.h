@@ -39,6 +39,9 @@ public:
     std::string_view linePart(bool &ended) { return takeLinePart(std::string::npos, ended); }
     // The bytes buffered ahead, refilled when empty; empty only at the end of the source.
     std::string_view buffered();
+    // The bytes ahead without taking them: at least count of them (count at most 1 MiB) unless
+    // the source ends first. For a look at a source's beginning, which a pipe gives only once.
+    std::string_view peek(std::size_t count);
     void consume(std::size_t count) { m_pos += count; }
 
     bool failed() const { return m_error.error != 0; }

@@ -30,6 +30,7 @@ public:
     void setText(const QString &text) override { m_text = text; }
     void setFocus() override { ++focused; }
     int focused = 0;
+    Encoding encoding = Encoding::Windows1252;
 
 private:
     QString m_text;
@@ -38,6 +39,7 @@ private:
 class MemoryView : public TextView
 {
 public:
+    void setEncoding(Encoding e) override { encoding = e; }
     QByteArray bytes() const override { return m_bytes; }
     void setBytes(const QByteArray &bytes) override
     {
@@ -49,6 +51,7 @@ public:
     }
     void setFocus() override { ++focused; }
     int focused = 0;
+    Encoding encoding = Encoding::Windows1252;
 
 private:
     QByteArray m_bytes;

@@ -81,7 +81,9 @@ TEST(Encoding, KnowsUtf16AndUtf32)
         { "\0\0\xFE\xFF"s, "UTF-32 BE" },
         { "c\0i\0t\0t\0\xE0\0"s, "UTF-16 LE" },
         { "\0c\0i\0t\0t\0\xE0"s, "UTF-16 BE" },
-        { "c\0i\0\x01\x4E"s, "UTF-16 LE" }, // a character beyond the first 256 among them
+        { "c\0i\0t\0\x01\x4E"s, "UTF-16 LE" }, // a character beyond the first 256 among them
+        { "c\0i\0\x01\x4E\x02\x4E"s, std::nullopt }, // too few zeros to tell
+        { "\0\x01\x80\xFF"s, std::nullopt },
         { "c\0\0\0i\0\0\0"s, "UTF-32 LE" },
         { "\0\0\0c\0\0\0i"s, "UTF-32 BE" },
         { "citt\xE0\r\n"s, std::nullopt },

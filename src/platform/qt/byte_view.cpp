@@ -125,7 +125,7 @@ void ByteView::addProgrammatically(const QByteArray &bytes, bool fresh)
 {
     m_programmatic = true;
     send(SCI_SETUNDOCOLLECTION, 0);
-    if (isAscii(bytes.constData(), std::size_t(bytes.size()))) {
+    if (m_encoding == Encoding::Utf8 || isAscii(bytes.constData(), std::size_t(bytes.size()))) {
         appendShown(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     } else {
         // A fresh document is made to measure once; a growing one keeps its own growth steps.
@@ -215,11 +215,23 @@ QByteArray ByteView::bytes() const
         data = withoutBreaks.data();
         size = withoutBreaks.size();
     }
-    if (isAscii(data, size))
+    if (m_encoding == Encoding::Utf8 || isAscii(data, size))
         return QByteArray(data, qsizetype(size));
     // A character the code page cannot hold can only come from outside, and checkInsertion
     // already turns it into '?'.
     return QByteArray::fromStdString(utf8ToCp1252Lossy(std::string_view(data, size)));
+}
+
+void ByteView::setEncoding(Encoding encoding)
+{
+    m_encoding = encoding;
+    if (!m_toolTipKept) {
+        m_designToolTip = toolTip();
+        m_toolTipKept = true;
+    }
+    setToolTip(encoding == Encoding::Utf8 && !m_designToolTip.isEmpty()
+            ? m_designToolTip + QStringLiteral(" (UTF-8)")
+            : m_designToolTip);
 }
 
 void ByteView::setBytes(const QByteArray &bytes)
@@ -241,8 +253,9 @@ void ByteView::setFocus()
 
 void ByteView::checkInsertion(int type, const char *text, int length)
 {
+    // In UTF-8 every character that can be typed is held as it is.
     if (m_programmatic || !(type & SC_MOD_INSERTCHECK) || text == nullptr
-        || isAscii(text, std::size_t(length)))
+        || m_encoding == Encoding::Utf8 || isAscii(text, std::size_t(length)))
         return;
     // What the user types or pastes is held as the code page holds it, so that the view
     // shows exactly the bytes that bytes() gives.

@@ -1,6 +1,7 @@
 #pragma once
-// A multi-line view of code-page bytes on the editing component: the bytes are held as UTF-8
-// inside it, one character a byte, drawn in a fixed cell of kCellWidth pixels.
+// A multi-line view of text bytes on the editing component, drawn in a fixed cell of kCellWidth
+// pixels a character. Code-page bytes are held as UTF-8 inside it, one character a byte; UTF-8
+// text is held as it is, one cell a character.
 #include "platform/surface.h"
 
 #include <Qsci/qsciscintillabase.h>
@@ -21,6 +22,7 @@ public:
     explicit ByteView(QWidget *parent = nullptr);
     using QWidget::setFocus;
 
+    void setEncoding(Encoding encoding) override;
     QByteArray bytes() const override;
     void setBytes(const QByteArray &bytes) override;
     void appendBytes(const QByteArray &bytes) override;
@@ -47,6 +49,9 @@ private:
     void checkInsertion(int type, const char *text, int length);
 
     bool m_programmatic = false;
+    Encoding m_encoding = Encoding::Windows1252;
+    QString m_designToolTip; // the tooltip before an encoding was told
+    bool m_toolTipKept = false;
     // Characters since the last line end at the end of the document, for the display breaks.
     std::size_t m_tailRun = 0;
     bool m_hasDisplayBreaks = false;

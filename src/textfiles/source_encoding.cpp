@@ -1,0 +1,76 @@
+#include "textfiles/source_encoding.h"
+
+#include "textfiles/overwrite_writer.h"
+#include "textfiles/record.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace quendo {
+
+std::optional<std::string_view> wideEncodingOf(SourceChannel &source)
+{
+    return wideEncodingOf(source.peek(kWideSample));
+}
+
+SourceEncoding judgeSource(SourceChannel &source, const std::string &path)
+{
+    EncodingJudge judge;
+    bool whole = true;
+    if (source.sizeHint() > kJudgedBeginning) {
+        SourceChannel own;
+        if (own.open(path)) {
+            for (std::string_view chunk = own.buffered(); !chunk.empty() && !judge.decided();
+                 chunk = own.buffered()) {
+                judge.feed(chunk);
+                own.consume(chunk.size());
+            }
+        }
+    } else {
+        const std::string_view beginning = source.peek(kJudgedBeginning);
+        judge.feed(beginning);
+        whole = beginning.size() < kJudgedBeginning;
+    }
+    SourceEncoding result;
+    result.encoding = judge.decision(whole);
+    result.bom = result.encoding == Encoding::Utf8 && startsWithUtf8Bom(source.peek(3));
+    return result;
+}
+
+SourceEncoding sourceIn(Encoding encoding, SourceChannel &source)
+{
+    SourceEncoding result;
+    result.encoding = encoding;
+    result.bom = encoding == Encoding::Utf8 && startsWithUtf8Bom(source.peek(3));
+    return result;
+}
+
+void skipByteOrderMark(SourceChannel &source, const SourceEncoding &encoding)
+{
+    // The source may have changed since it was judged: only a mark that is there is passed.
+    if (encoding.bom && startsWithUtf8Bom(source.peek(kUtf8Bom.size())))
+        source.consume(kUtf8Bom.size());
+}
+
+bool appendsFromStart(const std::string &path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(path.c_str(), &st) != 0)
+        return errno == ENOENT;
+    return st.st_size == 0;
+}
+
+bool writeRecordOverwrite(
+    const std::string &path, std::string_view start, std::string_view text, FileError &error)
+{
+    OverwriteWriter writer;
+    const bool ok = writer.open(path) && writer.write(start) && writer.write(text)
+        && writer.write(kRecordEnd) && writer.commit();
+    if (!ok)
+        error = writer.error();
+    return ok;
+}
+
+} // namespace quendo
