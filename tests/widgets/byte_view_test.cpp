@@ -135,3 +135,42 @@ TEST(ByteViewTest, ControlBytesTakeOneCellEach)
 
 } // namespace
 } // namespace quendo
+
+namespace quendo {
+namespace {
+
+TEST(ByteViewTest, Utf8IsShownOneCellACharacterAndTypedAsIs)
+{
+    const QByteArray text("citt\xC3\xA0 \xCE\xA9 \xE2\x82\xAC\r\n\xD0\x94");
+    ByteView view;
+    view.setEncoding(Encoding::Utf8);
+    view.setBytes(text);
+    EXPECT_EQ(view.bytes(), text);
+    // "città Ω €": nine characters, nine cells.
+    EXPECT_EQ(view.SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL,
+                  view.SendScintilla(Sci::SCI_GETLINEENDPOSITION, 0UL)),
+        9 * ByteView::kCellWidth);
+    view.appendBytes("\xC3\xA8");
+    EXPECT_EQ(view.bytes(), text + "\xC3\xA8");
+
+    view.SendScintilla(Sci::SCI_DOCUMENTEND);
+    type(view, QStringLiteral("Ω"));
+    EXPECT_EQ(view.bytes(), text + "\xC3\xA8\xCE\xA9") << "no code-page stand-in in UTF-8";
+}
+
+TEST(ByteViewTest, TheTooltipTellsUtf8)
+{
+    ByteView view;
+    view.setToolTip(QStringLiteral("File originario"));
+    view.setEncoding(Encoding::Utf8);
+    EXPECT_EQ(view.toolTip(), QStringLiteral("File originario (UTF-8)"));
+    view.setEncoding(Encoding::Utf8);
+    EXPECT_EQ(view.toolTip(), QStringLiteral("File originario (UTF-8)"));
+    view.setEncoding(Encoding::Windows1252);
+    EXPECT_EQ(view.toolTip(), QStringLiteral("File originario"));
+    view.setBytes("caff\xE8");
+    EXPECT_EQ(view.bytes(), QByteArray("caff\xE8")) << "back to one character a byte";
+}
+
+} // namespace
+} // namespace quendo
