@@ -12,7 +12,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "uso: %s LINEE crlf|lf|semi FILE\n", argv[0]);
         return 1;
     }
-    const long lines = std::atol(argv[1]);
+    char *end = nullptr;
+    const long lines = std::strtol(argv[1], &end, 10);
+    if (end == argv[1] || *end != '\0' || lines < 0) {
+        std::fprintf(stderr, "%s: numero di linee non valido: %s\n", argv[0], argv[1]);
+        return 1;
+    }
     const char *ending = std::strcmp(argv[2], "crlf") == 0 ? "\r\n"
         : std::strcmp(argv[2], "lf") == 0                  ? "\n"
                                                            : ";";
