@@ -52,10 +52,14 @@ format-check: deps
 	find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 \
 		| xargs -0 clang-format --dry-run -Werror
 
-# The committed .clang-tidy over the sources, with the build's compile commands.
+# The committed .clang-tidy over the sources, with each build's compile commands; fails on
+# any finding.
 tidy: build
 	scripts/install-deps.sh tidy
+	cmake -S fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+		>/dev/null
 	run-clang-tidy -p $(BUILD_DIR) -quiet -j $(JOBS) '^$(CURDIR)/(src|tests|bench)/'
+	run-clang-tidy -p build-fuzz -quiet -j $(JOBS) '^$(CURDIR)/fuzz/'
 
 deps:
 	scripts/install-deps.sh

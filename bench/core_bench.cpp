@@ -99,7 +99,10 @@ int main(int argc, char **argv)
     const std::string crlf = argv[1], lf = argv[2], semi = argv[3], dir = argv[4];
     const std::string dst = dir + "/core_out.txt";
     auto cat = [&](const std::string &src) {
-        return seconds([&] { std::system(("cat '" + src + "' > '" + dst + "'").c_str()); });
+        // The shell's own copy is what the table compares with.
+        return seconds([&] {
+            std::system(("cat '" + src + "' > '" + dst + "'").c_str()); // NOLINT(cert-env33-c)
+        });
     };
     struct Row
     {

@@ -59,7 +59,7 @@ public:
     {
         // The source view receives every line again: make room for it once.
         const std::size_t size = window.m_source.sizeHint();
-        window.m_c.ed_file.reserveForAppend(qsizetype(size + size / 16));
+        window.m_c.ed_file.reserveForAppend(qsizetype(size) + qsizetype(size / 16));
     }
 
     // False when the destination field now names the source itself (the user was told).

@@ -317,7 +317,7 @@ TEST_F(WindowTest, RulerTicksFallOnEveryTenthCellOfBothViews)
         SCOPED_TRACE(name);
         auto *view = widget<Sci>(name);
         for (int i = 0; i < 10; ++i) {
-            const int x = int(view->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, long(10 * i)));
+            const int x = int(view->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, 10L * i));
             EXPECT_EQ(view->viewport()->mapTo(frame, QPoint(x, 0)).x(), ticks[std::size_t(i)])
                 << "column " << 10 * i;
         }
