@@ -2,6 +2,7 @@
 #include "cli/messages.h"
 #include "cli/options.h"
 #include "cli/run_job.h"
+#include "textfiles/commit_batch.h"
 #include "textfiles/file_messages.h"
 
 #include <algorithm>
@@ -9,6 +10,20 @@
 #include <csignal>
 #include <cstdio>
 #include <new>
+#include <optional>
+#include <sys/resource.h>
+
+namespace {
+
+std::size_t openFilesLimit()
+{
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 1024;
+    return std::size_t(limit.rlim_cur);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -36,12 +51,24 @@ int main(int argc, char **argv)
     const Options &options = parsed.options;
     int status = kSucceeded;
     try {
+        // Many replaced files share their syncs; a single one is synced on its own.
+        std::optional<quendo::CommitBatch> batch;
+        std::optional<SourceFiles> sources;
+        CallContext call;
+        if (options.sources.size() > 1) {
+            batch.emplace(quendo::CommitBatch::capacityFor(openFilesLimit()));
+            sources.emplace(options.sources);
+            call = { true, &*batch, &*sources };
+        }
         for (const std::string &source : options.sources) {
+            if (batch && batch->full())
+                status = std::max(status, placeBatch(*batch));
             const std::string destination
                 = options.output ? *options.output : defaultDestination(source);
-            status = std::max(
-                status, runJob(options, source, destination, options.sources.size() > 1));
+            status = std::max(status, runJob(options, source, destination, call));
         }
+        if (batch)
+            status = std::max(status, placeBatch(*batch));
     } catch (const std::bad_alloc &) {
         std::fprintf(stderr, "quendo-cli: %s.\n", quendo::reasonText(ENOMEM).c_str());
         return kFileFailed;

@@ -139,4 +139,9 @@ std::string destinationIsSource(std::string_view path)
     return messages::destinationIsSource(path, messages::kGiveAnotherDestination);
 }
 
+std::string destinationIsAnotherSource(std::string_view path)
+{
+    return messages::destinationIsAnotherSource(path, messages::kGiveAnotherDestination);
+}
+
 } // namespace quendo::cli::text

@@ -40,5 +40,6 @@ using messages::cannotWriteStdout;
 std::string destinationUnchanged();
 std::string linesReadKept();
 std::string destinationIsSource(std::string_view path);
+std::string destinationIsAnotherSource(std::string_view path);
 
 } // namespace quendo::cli::text

@@ -10,6 +10,7 @@
 #include "operations/unix_to_windows.h"
 #include "textfiles/append_writer.h"
 #include "textfiles/codepage.h"
+#include "textfiles/commit_batch.h"
 #include "textfiles/destination_rule.h"
 #include "textfiles/overwrite_writer.h"
 #include "textfiles/record.h"
@@ -57,11 +58,15 @@ public:
 class ReplacingOutput final : public Output
 {
 public:
+    explicit ReplacingOutput(CommitBatch *batch)
+        : m_batch(batch)
+    {
+    }
     bool open(const std::string &path)
     {
         m_path = path;
         m_buffer.reserve(kChunk);
-        return m_writer.open(path);
+        return m_writer->open(path);
     }
     bool write(std::string_view bytes, const RecordEnds &) override
     {
@@ -69,33 +74,42 @@ public:
             m_buffer.append(bytes);
             return true;
         }
-        if (!m_buffer.empty() && !m_writer.write(m_buffer))
+        if (!m_buffer.empty() && !m_writer->write(m_buffer))
             return false;
         m_buffer.clear();
         if (bytes.size() >= kChunk)
-            return m_writer.write(bytes);
+            return m_writer->write(bytes);
         m_buffer.append(bytes);
         return true;
     }
     bool finish() override
     {
-        return (m_buffer.empty() || m_writer.write(m_buffer)) && m_writer.commit();
+        if (!m_buffer.empty() && !m_writer->write(m_buffer))
+            return false;
+        if (!m_batch || !m_writer->replacesFile())
+            return m_writer->commit();
+        if (!m_writer->finishWrite(false))
+            return false;
+        m_batch->add(std::move(m_writer));
+        m_writer = std::make_unique<OverwriteWriter>();
+        return true;
     }
     bool abandon() override
     {
-        m_writer.abort();
+        m_writer->abort();
         return true;
     }
     std::string failure() const override
     {
-        return text::cannotWriteDestination(m_path, m_writer.error().error);
+        return text::cannotWriteDestination(m_path, m_writer->error().error);
     }
     std::string afterReadFailure() const override { return text::destinationUnchanged(); }
 
 private:
+    CommitBatch *m_batch;
     std::string m_path;
     std::string m_buffer;
-    OverwriteWriter m_writer;
+    std::unique_ptr<OverwriteWriter> m_writer = std::make_unique<OverwriteWriter>();
 };
 
 // Records added after a file's present content.
@@ -248,8 +262,36 @@ std::string defaultDestination(const std::string &source)
     return encodeUtf8Escaped(destinationFor(path, path));
 }
 
+int placeBatch(CommitBatch &batch)
+{
+    const std::vector<FileError> failures = batch.place();
+    for (const FileError &failure : failures)
+        report(text::cannotWriteDestination(failure.path, failure.error));
+    return failures.empty() ? kSucceeded : kFileFailed;
+}
+
+SourceFiles::SourceFiles(const std::vector<std::string> &sources)
+{
+    for (const std::string &source : sources) {
+        struct stat st
+        {
+        };
+        if (source != "-" && ::stat(source.c_str(), &st) == 0)
+            m_files.emplace(st.st_dev, st.st_ino);
+    }
+}
+
+bool SourceFiles::holds(const std::string &path) const
+{
+    struct stat st
+    {
+    };
+    return path != "-" && ::stat(path.c_str(), &st) == 0
+        && m_files.contains({ st.st_dev, st.st_ino });
+}
+
 int runJob(const Options &options, const std::string &source, const std::string &destination,
-    bool nameInSummary)
+    const CallContext &call)
 {
     SourceChannel src;
     const std::string sourceName = source == "-" ? std::string(text::kStdin) : source;
@@ -263,6 +305,10 @@ int runJob(const Options &options, const std::string &source, const std::string 
         report(text::destinationIsSource(destination));
         return kFileFailed;
     }
+    if (call.sources && call.sources->holds(destination)) {
+        report(text::destinationIsAnotherSource(destination));
+        return kFileFailed;
+    }
 
     std::unique_ptr<Output> out;
     if (destination == "-") {
@@ -270,7 +316,7 @@ int runJob(const Options &options, const std::string &source, const std::string 
     } else if (rowOf(options.operation).appendsLines && !options.truncate) {
         out = std::make_unique<AppendingOutput>(destination);
     } else {
-        auto replacing = std::make_unique<ReplacingOutput>();
+        auto replacing = std::make_unique<ReplacingOutput>(call.batch);
         if (!replacing->open(destination)) {
             report(replacing->failure());
             return kFileFailed;
@@ -329,7 +375,7 @@ int runJob(const Options &options, const std::string &source, const std::string 
         break;
     }
     if (linesRead >= 0 && !options.quiet) {
-        const std::string prefix = nameInSummary ? source + ": " : std::string();
+        const std::string prefix = call.nameInSummary ? source + ": " : std::string();
         std::fprintf(stderr, "%s%.*s%lld\n", prefix.c_str(), int(text::kLinesRead.size()),
             text::kLinesRead.data(), static_cast<long long>(linesRead));
     }

@@ -129,5 +129,11 @@ std::string wideSourceRefused(std::string_view path, std::string_view encoding)
         + std::string(kNothingWritten);
 }
 
+std::string destinationIsAnotherSource(std::string_view path, std::string_view remedy)
+{
+    return "Il file di destinazione " + quoted(path)
+        + " è anche uno dei file di origine: " + std::string(remedy);
+}
+
 } // namespace messages
 } // namespace quendo

@@ -52,7 +52,8 @@ std::string temporaryName(const std::string &base)
             ticks = ticks >> 8 | ticks << 56;
         }
     }
-    std::string name = "." + base.substr(0, NAME_MAX - 1 - kMiddle.size() - kUnique);
+    std::string name(1, '.');
+    name.append(base, 0, NAME_MAX - 1 - kMiddle.size() - kUnique);
     name += kMiddle;
     for (unsigned char r : random)
         name += kLetters[r % kLetters.size()];

@@ -36,6 +36,10 @@ public:
     bool place();
     // The temporary's descriptor while it is open, for a sync of its whole file system.
     int descriptor() const { return m_fd; }
+    // The file system of the temporary.
+    dev_t device() const { return m_tempDevice; }
+    // False for a device or FIFO, which is written in place.
+    bool replacesFile() const { return !m_direct; }
 
 private:
     bool fail(int error);

@@ -70,11 +70,12 @@ bool SourceChannel::fill()
     while (m_pos >= m_len) {
         if (m_fd < 0 || m_eof)
             return false;
-        if (m_buffer.empty())
-            m_buffer.resize(kBufferSize);
+        // Left uninitialised: a small file touches only the pages that it fills.
+        if (!m_buffer)
+            m_buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
         m_offset += m_len;
         m_pos = m_len = 0;
-        ssize_t n = ::read(m_fd, m_buffer.data(), m_buffer.size());
+        ssize_t n = ::read(m_fd, m_buffer.get(), kBufferSize);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -103,22 +104,22 @@ std::string_view SourceChannel::buffered()
 {
     if (!fill())
         return {};
-    return std::string_view(m_buffer.data() + m_pos, m_len - m_pos);
+    return std::string_view(m_buffer.get() + m_pos, m_len - m_pos);
 }
 
 std::string_view SourceChannel::peek(std::size_t count)
 {
     if (!fill())
         return {};
-    count = std::min(count, m_buffer.size());
+    count = std::min(count, kBufferSize);
     if (m_len - m_pos < count && m_pos > 0) {
-        std::memmove(m_buffer.data(), m_buffer.data() + m_pos, m_len - m_pos);
+        std::memmove(m_buffer.get(), m_buffer.get() + m_pos, m_len - m_pos);
         m_offset += m_pos;
         m_len -= m_pos;
         m_pos = 0;
     }
     while (m_len - m_pos < count && !m_eof) {
-        const ssize_t n = ::read(m_fd, m_buffer.data() + m_len, m_buffer.size() - m_len);
+        const ssize_t n = ::read(m_fd, m_buffer.get() + m_len, kBufferSize - m_len);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -130,7 +131,7 @@ std::string_view SourceChannel::peek(std::size_t count)
         }
         m_len += static_cast<std::size_t>(n);
     }
-    return std::string_view(m_buffer.data() + m_pos, m_len - m_pos);
+    return std::string_view(m_buffer.get() + m_pos, m_len - m_pos);
 }
 
 std::string_view SourceChannel::takeLinePart(std::size_t maxBytes, bool &ended)
@@ -138,7 +139,7 @@ std::string_view SourceChannel::takeLinePart(std::size_t maxBytes, bool &ended)
     ended = false;
     if (maxBytes == 0 || !fill())
         return {};
-    const char *start = m_buffer.data() + m_pos;
+    const char *start = m_buffer.get() + m_pos;
     const std::size_t avail = std::min(m_len - m_pos, maxBytes);
     const void *cr = std::memchr(start, '\r', avail);
     if (!cr) {

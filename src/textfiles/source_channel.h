@@ -4,6 +4,7 @@
 #include "textfiles/file_errors.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,7 +58,7 @@ private:
 
     int m_fd = -1;
     bool m_owned = false;
-    std::vector<char> m_buffer;
+    std::unique_ptr<char[]> m_buffer;
     std::size_t m_pos = 0;
     std::size_t m_len = 0;
     std::size_t m_offset = 0; // bytes before the buffer's start

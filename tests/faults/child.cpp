@@ -106,6 +106,10 @@ ChildResult runChild(const ChildCall &call)
             const rlimit limit { call.memoryLimit, call.memoryLimit };
             ::setrlimit(RLIMIT_AS, &limit);
         }
+        if (call.openFilesLimit != RLIM_INFINITY) {
+            const rlimit limit { call.openFilesLimit, call.openFilesLimit };
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        }
         if (call.withoutUnnamedFiles && !refuseUnnamedFiles())
             ::_exit(124);
         ::execv(argv[0], argv.data());

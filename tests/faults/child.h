@@ -19,6 +19,7 @@ struct ChildCall
     int stdinFd = -1; // when set, the standard input instead of stdinPath, as it is open here
     rlim_t fileSizeLimit = RLIM_INFINITY; // with SIGXFSZ ignored, writes past it fail
     rlim_t memoryLimit = RLIM_INFINITY; // address space
+    rlim_t openFilesLimit = RLIM_INFINITY; // descriptors
     // Unnamed files (O_TMPFILE) refused as on a file system that has none.
     bool withoutUnnamedFiles = false;
     // Only so that a hang fails the test instead of the suite; never a measure of speed.

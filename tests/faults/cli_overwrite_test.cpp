@@ -39,9 +39,10 @@ class CliOverwrite : public ::testing::TestWithParam<Temporary>
 {
 protected:
     ChildResult run(const std::vector<std::string> &args, const std::string &cwd,
-        const std::vector<std::string> &prefix = {}) const
+        const std::vector<std::string> &prefix = {}, rlim_t openFiles = RLIM_INFINITY) const
     {
         ChildCall call = cliCall(args, cwd);
+        call.openFilesLimit = openFiles;
         call.argv.insert(call.argv.begin(), prefix.begin(), prefix.end());
         call.withoutUnnamedFiles = GetParam() == Temporary::Named;
         call.timeout = std::chrono::seconds(10);
@@ -234,6 +235,58 @@ TEST_P(CliOverwrite, SymbolicLinksAreWrittenThroughAndLoopsRefused)
     }
     EXPECT_EQ(std::filesystem::read_symlink(dir.path("giro1")), "giro2");
     EXPECT_EQ(std::filesystem::read_symlink(dir.path("se-stesso")), "se-stesso");
+}
+
+TEST_P(CliOverwrite, ManySourcesInOneCallAreEachReplacedAndAFailureStaysWithItsFile)
+{
+    TempDir dir;
+    std::vector<std::string> args = { "unix" };
+    std::vector<std::string> expected;
+    for (int i = 0; i < 150; ++i) {
+        const std::string name = "s" + std::to_string(1000 + i);
+        dir.write(name + ".txt", "riga " + std::to_string(i) + "\n");
+        if (i % 3 == 0)
+            dir.write(name + "_New.txt", kEarlier);
+        args.push_back(name + ".txt");
+        expected.push_back(name + ".txt");
+        expected.push_back(name + "_New.txt");
+    }
+    std::filesystem::create_directory(dir.path("s1070_New.txt"));
+    std::sort(expected.begin(), expected.end());
+
+    // Few descriptors: the files are put in place in several groups.
+    const ChildResult r = run(args, dir.path(), {}, 100);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, cannotWriteLine("s1070_New.txt", "è una cartella, non un file"));
+    EXPECT_EQ(entriesOf(dir.path()), expected) << "no temporary is left";
+    for (int i = 0; i < 150; ++i) {
+        if (i == 70)
+            continue;
+        EXPECT_EQ(readFile(dir.path("s" + std::to_string(1000 + i) + "_New.txt")),
+            "riga " + std::to_string(i) + "\r\n\r\n")
+            << i;
+    }
+}
+
+TEST_P(CliOverwrite, ADestinationThatIsAnotherSourceOfTheCallIsRefused)
+{
+    TempDir dir;
+    dir.write("a.txt", "nuovo\n");
+    dir.write("a_New.txt", kEarlier);
+    for (const std::vector<std::string> &sources :
+        { std::vector<std::string> { "a.txt", "a_New.txt" }, { "a_New.txt", "./a.txt" } }) {
+        SCOPED_TRACE(sources[0]);
+        std::filesystem::remove(dir.path("a_New_New.txt"));
+        const ChildResult r = run({ "unix", sources[0], sources[1] }, dir.path());
+        EXPECT_EQ(r.status, 2);
+        const std::string refused = sources[0] == "a.txt" ? "a_New.txt" : "./a_New.txt";
+        EXPECT_EQ(r.err,
+            "quendo-cli: Il file di destinazione " + quoted(refused)
+                + " è anche uno dei file di origine: indicare un altro file di destinazione con "
+                  "-o.\n");
+        EXPECT_EQ(readFile(dir.path("a_New.txt")), kEarlier) << "read, never written";
+        EXPECT_EQ(readFile(dir.path("a_New_New.txt")), "earlier\r\r\n\r\n");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

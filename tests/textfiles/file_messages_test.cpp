@@ -33,6 +33,9 @@ TEST(FileMessages, NameTheFileAndTheReason)
         { destinationIsSource("a.txt", kGiveAnotherDestination),
             "Il file di destinazione «a.txt» è il file di origine stesso: indicare un altro file "
             "di destinazione con -o." },
+        { destinationIsAnotherSource("a_New.txt", kGiveAnotherDestination),
+            "Il file di destinazione «a_New.txt» è anche uno dei file di origine: indicare un "
+            "altro file di destinazione con -o." },
         // A path is shown as given, marks and quotes included.
         { cannotOpenSource("100%1 «x» %2.txt", EACCES),
             "Impossibile aprire il file di origine «100%1 «x» %2.txt»: permesso negato." },
