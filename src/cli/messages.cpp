@@ -12,7 +12,7 @@ std::string help()
 {
     return R"(Uso: quendo-cli OPERAZIONE [OPZIONI] ORIGINE...
 
-Riscrive file di testo (codifica Windows-1252) come le operazioni della finestra di Quendo.
+Riscrive file di testo (in UTF-8 o in Windows-1252) come le operazioni della finestra di Quendo.
 Ogni ORIGINE ha il proprio file di destinazione: senza -o è quello che propone la finestra
 (a.txt dà a_New.txt, accanto all'origine). L'origine non viene mai modificata.
 Con ORIGINE "-" si legge l'ingresso standard (serve -o); "-o -" scrive sull'uscita standard.
@@ -29,6 +29,7 @@ Opzioni:
   -n, --length=N        la lunghezza delle righe, da 2 a 32767 (fixlen)
   -f, --find=TESTO      il testo da cercare (replace); può essere vuoto
   -r, --replace=TESTO   il testo che lo sostituisce (replace); può essere vuoto
+  -e, --encoding=COD    la codifica delle origini: auto (predefinita), utf-8 o windows-1252
   -o, --output=DEST     il file di destinazione (con una sola ORIGINE)
       --truncate        replace e number: svuota prima la destinazione
   -q, --quiet           non scrive "Linee analizzate"
@@ -45,8 +46,17 @@ capo, anch'essa solo a lavoro finito.
 Le righe lette da replace e number finiscono a ogni CR (un LF subito dopo fa parte della
 fine riga); replace conta le righe in cui il testo compare senza distinguere le maiuscole e
 sostituisce solo quello scritto esattamente così.
-I testi delle opzioni sono in UTF-8 e vengono convertiti in Windows-1252: un carattere che
-la codifica non può rappresentare viene rifiutato.
+
+Con auto la codifica di ogni origine si decide dai suoi byte, come nella finestra: UTF-8
+quando sono UTF-8 valido e contengono almeno un carattere oltre l'ASCII o iniziano con il
+segno BOM; Windows-1252 altrimenti (un file di soli caratteri ASCII dà lo stesso risultato
+in entrambe). L'ingresso standard si decide dal suo primo MiB. In UTF-8 i caratteri si
+contano come caratteri: fixlen non spezza mai un carattere, il terminatore è un carattere,
+replace ignora le maiuscole di ogni alfabeto; il BOM resta in testa alla destinazione
+scritta da capo e non viene ripetuto in fondo a una destinazione esistente. Le origini in
+UTF-16 o UTF-32 vengono rifiutate.
+I testi delle opzioni sono in UTF-8; per un'origine in Windows-1252 vengono convertiti, e un
+carattere che quella codifica non può rappresentare viene rifiutato.
 
 Stato d'uscita: 0 riuscito; 1 dati rifiutati o uso errato; 2 un file che non si è potuto
 leggere o scrivere (gli altri file vengono comunque elaborati).
@@ -62,6 +72,11 @@ std::string unknownOperation(std::string_view name)
 {
     return "operazione sconosciuta " + quoted(name)
         + " (possibili: unix, ascii, fixlen, replace, number).";
+}
+
+std::string unknownEncoding(std::string_view name)
+{
+    return "codifica sconosciuta " + quoted(name) + " (possibili: auto, utf-8, windows-1252).";
 }
 
 std::string unknownOption(std::string_view option)

@@ -20,6 +20,7 @@ std::string usageHint();
 
 std::string unknownOperation(std::string_view name);
 std::string unknownOption(std::string_view option);
+std::string unknownEncoding(std::string_view name);
 std::string missingValue(std::string_view option);
 std::string unexpectedValue(std::string_view option);
 std::string optionNotFor(std::string_view option, std::string_view operation);
@@ -37,6 +38,7 @@ using messages::cannotOpenSource;
 using messages::cannotReadSource;
 using messages::cannotWriteDestination;
 using messages::cannotWriteStdout;
+using messages::wideSourceRefused;
 std::string destinationUnchanged();
 std::string linesReadKept();
 std::string destinationIsSource(std::string_view path);

@@ -12,7 +12,18 @@
 namespace quendo::cli {
 namespace {
 
-enum class Key { Terminator, Length, Find, Replace, Output, Truncate, Quiet, Help, Version };
+enum class Key {
+    Terminator,
+    Length,
+    Find,
+    Replace,
+    Encoding,
+    Output,
+    Truncate,
+    Quiet,
+    Help,
+    Version
+};
 
 struct OptionInfo
 {
@@ -22,11 +33,12 @@ struct OptionInfo
     bool takesValue;
 };
 
-constexpr std::array<OptionInfo, 9> kOptions = { {
+constexpr std::array<OptionInfo, 10> kOptions = { {
     { Key::Terminator, 't', "terminator", true },
     { Key::Length, 'n', "length", true },
     { Key::Find, 'f', "find", true },
     { Key::Replace, 'r', "replace", true },
+    { Key::Encoding, 'e', "encoding", true },
     { Key::Output, 'o', "output", true },
     { Key::Truncate, 0, "truncate", false },
     { Key::Quiet, 'q', "quiet", false },
@@ -85,22 +97,35 @@ Parsed refused(std::string message, bool usage)
     return p;
 }
 
-// The typed text as code-page bytes, as the window's prompts take it.
-bool toCodePage(
-    std::string_view option, const std::string &typed, std::string &bytes, std::string &message)
+// The typed text as bytes in encoding, as the window's prompts take it.
+InputCheck bytesIn(
+    Encoding encoding, const TypedText &typed, std::string &bytes, std::string &message)
 {
-    std::optional<std::u32string> text = decodeUtf8(typed);
+    std::optional<std::u32string> text = decodeUtf8(typed.text);
     if (!text) {
-        message = text::notUtf8(option);
-        return false;
+        message = text::notUtf8(typed.spelling);
+        return InputCheck::Refused;
+    }
+    if (encoding == Encoding::Utf8) {
+        bytes = typed.text;
+        return InputCheck::Taken;
     }
     Cp1252Encoding encoded = encodeCp1252(*text);
     if (encoded.unencodable) {
-        message = text::unencodable(option, typed, *encoded.unencodable);
-        return false;
+        message = text::unencodable(typed.spelling, typed.text, *encoded.unencodable);
+        return InputCheck::Unencodable;
     }
     bytes = std::move(encoded.bytes);
-    return true;
+    return InputCheck::Taken;
+}
+
+std::optional<Encoding> encodingNamed(std::string_view name)
+{
+    if (name == "utf-8" || name == "UTF-8")
+        return Encoding::Utf8;
+    if (name == "windows-1252" || name == "Windows-1252")
+        return Encoding::Windows1252;
+    return std::nullopt;
 }
 
 } // namespace
@@ -214,6 +239,13 @@ Parsed parseArguments(const std::vector<std::string> &args)
         case Key::Replace:
             replacement = &g;
             break;
+        case Key::Encoding:
+            if (g.value != "auto") {
+                o.encoding = encodingNamed(g.value);
+                if (!o.encoding)
+                    return refused(text::unknownEncoding(g.value), true);
+            }
+            break;
         case Key::Output:
             o.output = g.value;
             break;
@@ -241,32 +273,58 @@ Parsed parseArguments(const std::vector<std::string> &args)
     if (!o.output && std::find(o.sources.begin(), o.sources.end(), "-") != o.sources.end())
         return refused(text::stdinNeedsOutput(), true);
 
+    auto typed = [](const Given *g) {
+        return g ? std::optional<TypedText>(TypedText { g->spelling, g->value }) : std::nullopt;
+    };
+    o.terminator = typed(terminator);
+    o.length = typed(length);
+    o.find = typed(find);
+    o.replacement = typed(replacement);
+    // The texts are checked now, as far as that does not wait for a source's encoding: a text
+    // that the code page cannot hold is refused only for the sources that are in it.
     std::string message;
-    if (terminator) {
-        std::string entry;
-        if (!toCodePage(terminator->spelling, terminator->value, entry, message))
-            return refused(message, false);
-        std::optional<char> t = terminatorFromEntry(entry);
-        if (!t)
-            return refused(std::string(text::kTerminatorRefused), false);
-        o.terminator = *t;
-    }
-    if (length) {
-        std::string reply;
-        if (!toCodePage(length->spelling, length->value, reply, message))
-            return refused(message, false);
-        std::optional<int> n = lineLengthFromReply(reply);
-        if (!n)
-            return refused(std::string(text::kLengthRefused), false);
-        o.length = *n;
-    }
-    // A refused find text is reported before the replacement is looked at, as in the window.
-    if (find && !toCodePage(find->spelling, find->value, o.find, message))
-        return refused(message, false);
-    if (replacement
-        && !toCodePage(replacement->spelling, replacement->value, o.replacement, message))
+    Inputs inputs;
+    const InputCheck check
+        = inputsFor(o, o.encoding.value_or(Encoding::Windows1252), inputs, message);
+    if (check == InputCheck::Refused || (check == InputCheck::Unencodable && o.encoding))
         return refused(message, false);
     return p;
+}
+
+InputCheck inputsFor(
+    const Options &options, Encoding encoding, Inputs &inputs, std::string &message)
+{
+    std::string bytes;
+    InputCheck check = InputCheck::Taken;
+    if (options.terminator) {
+        if ((check = bytesIn(encoding, *options.terminator, bytes, message)) != InputCheck::Taken)
+            return check;
+        std::optional<std::string> t = terminatorFromEntry(bytes, encoding);
+        if (!t) {
+            message = text::kTerminatorRefused;
+            return InputCheck::Refused;
+        }
+        inputs.terminator = std::move(*t);
+    }
+    if (options.length) {
+        if ((check = bytesIn(encoding, *options.length, bytes, message)) != InputCheck::Taken)
+            return check;
+        std::optional<int> n = lineLengthFromReply(bytes);
+        if (!n) {
+            message = text::kLengthRefused;
+            return InputCheck::Refused;
+        }
+        inputs.length = *n;
+    }
+    // A refused find text is reported before the replacement is looked at, as in the window.
+    if (options.find
+        && (check = bytesIn(encoding, *options.find, inputs.find, message)) != InputCheck::Taken)
+        return check;
+    if (options.replacement
+        && (check = bytesIn(encoding, *options.replacement, inputs.replacement, message))
+            != InputCheck::Taken)
+        return check;
+    return InputCheck::Taken;
 }
 
 } // namespace quendo::cli

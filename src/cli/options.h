@@ -1,6 +1,7 @@
 #pragma once
 // What the command line asks for, checked by the rules of the window's prompts.
 #include "operations/operation_table.h"
+#include "textfiles/encoding.h"
 
 #include <optional>
 #include <string>
@@ -10,13 +11,19 @@ namespace quendo::cli {
 
 using quendo::Operation;
 
+// An option's text as typed (valid UTF-8), with the option as spelt, for messages.
+struct TypedText
+{
+    std::string spelling;
+    std::string text;
+};
+
 struct Options
 {
     Operation operation = Operation::Unix;
-    char terminator = 0;
-    int length = 0;
-    std::string find; // code-page bytes
-    std::string replacement; // code-page bytes
+    // Nullopt: each source's own, decided from its bytes as the window does.
+    std::optional<Encoding> encoding;
+    std::optional<TypedText> terminator, length, find, replacement;
     std::optional<std::string> output;
     bool truncate = false;
     bool quiet = false;
@@ -33,5 +40,22 @@ struct Parsed
 };
 
 Parsed parseArguments(const std::vector<std::string> &args);
+
+// What the operation takes from the options, in a source's encoding.
+struct Inputs
+{
+    std::string terminator; // one character's bytes
+    int length = 0;
+    std::string find, replacement;
+};
+
+enum class InputCheck {
+    Taken,
+    Refused, // by the rule of the window's prompt
+    Unencodable, // a character that the code page cannot hold
+};
+// The options' texts as the window's prompts take them in encoding; message tells why not.
+InputCheck inputsFor(
+    const Options &options, Encoding encoding, Inputs &inputs, std::string &message);
 
 } // namespace quendo::cli

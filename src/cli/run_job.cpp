@@ -16,11 +16,13 @@
 #include "textfiles/record.h"
 #include "textfiles/same_file.h"
 #include "textfiles/source_channel.h"
+#include "textfiles/source_encoding.h"
 
 #include <cstdio>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace quendo::cli {
@@ -43,6 +45,8 @@ class Output
 {
 public:
     virtual ~Output() = default;
+    // What goes first when the destination is written from its start (the byte-order mark).
+    void setStart(std::string_view start) { m_start = start; }
     // recordEnds: the offset just past each record that ends within bytes.
     virtual bool write(std::string_view bytes, const RecordEnds &recordEnds) = 0;
     // All is written: the destination takes its new content.
@@ -52,6 +56,9 @@ public:
     virtual std::string failure() const = 0;
     // What became of the destination after a source that could not be read to its end.
     virtual std::string afterReadFailure() const = 0;
+
+protected:
+    std::string m_start;
 };
 
 // The all-or-nothing rewrite of a file.
@@ -70,6 +77,7 @@ public:
     }
     bool write(std::string_view bytes, const RecordEnds &) override
     {
+        m_buffer.append(std::exchange(m_start, {}));
         if (m_buffer.size() + bytes.size() < kChunk) {
             m_buffer.append(bytes);
             return true;
@@ -84,6 +92,7 @@ public:
     }
     bool finish() override
     {
+        m_buffer.append(std::exchange(m_start, {}));
         if (!m_buffer.empty() && !m_writer->write(m_buffer))
             return false;
         if (!m_batch || !m_writer->replacesFile())
@@ -123,8 +132,23 @@ public:
     bool write(std::string_view bytes, const RecordEnds &recordEnds) override
     {
         // Opened at the first record, so that an empty source leaves no file, as in the window.
-        if (!m_writer.isOpen() && (m_writer.failed() || !m_writer.open(m_path)))
-            return false;
+        if (!m_writer.isOpen()) {
+            if (m_writer.failed())
+                return false;
+            // The start goes only into a file that this run writes from its start, and belongs
+            // to the first record.
+            const bool fromStart = !m_start.empty() && appendsFromStart(m_path);
+            if (!m_writer.open(m_path))
+                return false;
+            if (fromStart) {
+                std::string first = std::exchange(m_start, {});
+                first.append(bytes);
+                RecordEnds ends = recordEnds;
+                for (std::size_t &end : ends)
+                    end += first.size() - bytes.size();
+                return m_writer.writeRecords(first, ends);
+            }
+        }
         return m_writer.writeRecords(bytes, recordEnds);
     }
     bool finish() override { return m_writer.close(); }
@@ -148,7 +172,7 @@ public:
     StdoutOutput() { m_writer.attach(STDOUT_FILENO, "-"); }
     bool write(std::string_view bytes, const RecordEnds &) override
     {
-        return m_writer.write(bytes);
+        return m_writer.write(std::exchange(m_start, {})) && m_writer.write(bytes);
     }
     bool finish() override { return m_writer.close(); }
     bool abandon() override { return m_writer.close(); }
@@ -309,6 +333,20 @@ int runJob(const Options &options, const std::string &source, const std::string 
         report(text::destinationIsAnotherSource(destination));
         return kFileFailed;
     }
+    // The source's encoding, then what the options give in it; nothing is written before.
+    if (const auto wide = wideEncodingOf(src)) {
+        report(text::wideSourceRefused(sourceName, *wide));
+        return kRefused;
+    }
+    const SourceEncoding encoding
+        = options.encoding ? sourceIn(*options.encoding, src) : judgeSource(src, source);
+    Inputs inputs;
+    if (std::string message;
+        inputsFor(options, encoding.encoding, inputs, message) != InputCheck::Taken) {
+        report(call.nameInSummary ? source + ": " + message : message);
+        return kRefused;
+    }
+    skipByteOrderMark(src, encoding);
 
     std::unique_ptr<Output> out;
     if (destination == "-") {
@@ -323,6 +361,7 @@ int runJob(const Options &options, const std::string &source, const std::string 
         }
         out = std::move(replacing);
     }
+    out->setStart(encoding.destinationStart());
 
     Progress progress(sourceName, src.sizeHint());
     RunEnd end = RunEnd::Done;
@@ -332,13 +371,14 @@ int runJob(const Options &options, const std::string &source, const std::string 
         end = wholeText(src, *out, progress, UnixToWindowsCore());
         break;
     case Operation::Ascii:
-        end = wholeText(src, *out, progress, TerminatorToLineEndCore(options.terminator));
+        end = wholeText(
+            src, *out, progress, TerminatorToLineEndCore(inputs.terminator, encoding.encoding));
         break;
     case Operation::FixLen:
-        end = wholeText(src, *out, progress, FixedLengthCore(options.length));
+        end = wholeText(src, *out, progress, FixedLengthCore(inputs.length, encoding.encoding));
         break;
     case Operation::FindReplace: {
-        FindReplaceCore core(options.find, options.replacement);
+        FindReplaceCore core(inputs.find, inputs.replacement, encoding.encoding);
         end = lineByLine(src, *out, progress, core);
         linesRead = core.matches();
         break;

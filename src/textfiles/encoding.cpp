@@ -35,43 +35,107 @@ std::string_view encodingName(Encoding encoding)
     return "Windows-1252";
 }
 
+namespace {
+
+// Whether bytes read as UTF-16 or UTF-32 in that byte order: whole units (when bytes are all of
+// the text), surrogates in pairs, no value past U+10FFFF. A Windows-1252 file that happens to
+// begin with the bytes of a byte-order mark (ÿþ) is not taken for such text.
+bool validWide(std::string_view bytes, std::size_t unit, bool little, bool whole)
+{
+    if (whole && bytes.size() % unit != 0)
+        return false;
+    auto at = [&](std::size_t i) {
+        std::uint32_t value = 0;
+        for (std::size_t k = 0; k < unit; ++k) {
+            const auto b = static_cast<unsigned char>(bytes[i + (little ? unit - 1 - k : k)]);
+            value = value << 8 | b;
+        }
+        return value;
+    };
+    const std::size_t units = bytes.size() / unit;
+    for (std::size_t u = 0; u < units; ++u) {
+        const std::uint32_t value = at(u * unit);
+        if (value > 0x10FFFF || (unit == 4 && value >= 0xD800 && value <= 0xDFFF))
+            return false;
+        if (unit == 2 && value >= 0xDC00 && value <= 0xDFFF)
+            return false;
+        if (unit == 2 && value >= 0xD800 && value <= 0xDBFF) {
+            if (u + 1 == units) {
+                if (whole)
+                    return false;
+                break;
+            }
+            const std::uint32_t next = at((u + 1) * unit);
+            if (next < 0xDC00 || next > 0xDFFF)
+                return false;
+            ++u;
+        }
+    }
+    return true;
+}
+
+struct Wide
+{
+    std::string_view name;
+    std::size_t unit;
+    bool little;
+    std::string_view mark;
+};
+
+constexpr Wide kWide[] = {
+    // UTF-32 LE first: its mark begins with UTF-16 LE's.
+    { "UTF-32 LE", 4, true, std::string_view("\xFF\xFE\0\0", 4) },
+    { "UTF-32 BE", 4, false, std::string_view("\0\0\xFE\xFF", 4) },
+    { "UTF-16 LE", 2, true, "\xFF\xFE" },
+    { "UTF-16 BE", 2, false, "\xFE\xFF" },
+};
+
+// The zero bytes of text that is mostly in the first 256 code points (three units in four at
+// least), and never a zero in the other places, so that a file of zeros or of bytes with a
+// few zeros among them is not taken for it. At least two units.
+bool zeroPattern(std::string_view sample, const Wide &wide)
+{
+    const std::size_t units = sample.size() / wide.unit;
+    if (units < 2)
+        return false;
+    std::size_t expectedZeros = 0;
+    for (std::size_t u = 0; u < units; ++u) {
+        const std::string_view unit = sample.substr(u * wide.unit, wide.unit);
+        // The byte that holds the low bits, and the ones that are zero below U+0100.
+        const std::size_t low = wide.little ? 0 : wide.unit - 1;
+        bool highZero = true;
+        for (std::size_t k = 0; k < wide.unit; ++k)
+            if (k != low && unit[k] != 0)
+                highZero = false;
+        if (wide.unit == 4) {
+            // Text of UTF-32 has zeros in its two top bytes always.
+            const std::size_t top1 = wide.little ? 3 : 0, top2 = wide.little ? 2 : 1;
+            if (unit[top1] != 0 || unit[top2] != 0
+                || (unit[1] == 0 && unit[2] == 0 && unit[low] == 0))
+                return false;
+            ++expectedZeros;
+            continue;
+        }
+        if (unit[low] == 0)
+            return false;
+        expectedZeros += highZero;
+    }
+    return 4 * expectedZeros >= 3 * units;
+}
+
+} // namespace
+
 std::optional<std::string_view> wideEncodingOf(std::string_view start)
 {
-    if (start.substr(0, 4) == std::string_view("\xFF\xFE\0\0", 4))
-        return "UTF-32 LE";
-    if (start.substr(0, 4) == std::string_view("\0\0\xFE\xFF", 4))
-        return "UTF-32 BE";
-    if (start.substr(0, 2) == "\xFF\xFE")
-        return "UTF-16 LE";
-    if (start.substr(0, 2) == "\xFE\xFF")
-        return "UTF-16 BE";
-    // Without a mark: the zero bytes of text that is mostly in the first 256 code points (three
-    // units in four at least), and never a zero in the other places, so that a file of zeros
-    // or of bytes with a few zeros among them is not taken for it. At least two units.
     const std::string_view sample = start.substr(0, kWideSample);
-    const std::size_t units32 = sample.size() / 4;
-    std::size_t zeros[4] = {};
-    std::size_t nonZeroUnits32Le = 0, nonZeroUnits32Be = 0;
-    for (std::size_t i = 0; i < units32 * 4; i += 4) {
-        for (std::size_t k = 0; k < 4; ++k)
-            zeros[k] += sample[i + k] == 0;
-        nonZeroUnits32Le += (sample[i] | sample[i + 1]) != 0;
-        nonZeroUnits32Be += (sample[i + 2] | sample[i + 3]) != 0;
-    }
-    if (units32 >= 2 && zeros[2] == units32 && zeros[3] == units32 && nonZeroUnits32Le == units32)
-        return "UTF-32 LE";
-    if (units32 >= 2 && zeros[0] == units32 && zeros[1] == units32 && nonZeroUnits32Be == units32)
-        return "UTF-32 BE";
-    const std::size_t units16 = sample.size() / 2;
-    std::size_t zerosEven = 0, zerosOdd = 0;
-    for (std::size_t i = 0; i < units16 * 2; i += 2) {
-        zerosEven += sample[i] == 0;
-        zerosOdd += sample[i + 1] == 0;
-    }
-    if (units16 >= 2 && zerosEven == 0 && 4 * zerosOdd >= 3 * units16)
-        return "UTF-16 LE";
-    if (units16 >= 2 && zerosOdd == 0 && 4 * zerosEven >= 3 * units16)
-        return "UTF-16 BE";
+    const bool whole = start.size() <= kWideSample;
+    for (const Wide &wide : kWide)
+        if (sample.substr(0, wide.mark.size()) == wide.mark
+            && validWide(sample.substr(wide.mark.size()), wide.unit, wide.little, whole))
+            return wide.name;
+    for (const Wide &wide : kWide)
+        if (zeroPattern(sample, wide) && validWide(sample, wide.unit, wide.little, whole))
+            return wide.name;
     return std::nullopt;
 }
 

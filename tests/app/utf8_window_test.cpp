@@ -2,27 +2,12 @@
 // kept first in the destination; UTF-16 and UTF-32 refused.
 #include "window_fixture.h"
 
+#include "utf8_cases.h"
+
 #include <QStringList>
 
 using namespace quendo;
 using namespace quendo::testing;
-
-namespace {
-
-const std::string kBom = "\xEF\xBB\xBF";
-
-struct Utf8Case
-{
-    const char *name;
-    Command command;
-    std::string source;
-    std::vector<QString> answers;
-    std::optional<std::string> destination; // nullopt: none is written
-    std::string resultView;
-    QStringList messages;
-};
-
-} // namespace
 
 class Utf8WindowTest : public WindowTest
 {
@@ -30,58 +15,42 @@ class Utf8WindowTest : public WindowTest
 
 TEST_F(Utf8WindowTest, EachOperationWorksOnCharacters)
 {
-    const QStringList none;
-    const QStringList oneLine { QStringLiteral("Linee analizzate: 1") };
-    const Utf8Case cases[] = {
-        { "unix: bytes as they are", Command::Unix, "città\nè", {}, "città\r\nè\r\n", "città\r\nè",
-            none },
-        { "unix: the mark stays first", Command::Unix, kBom + "a\nb", {}, kBom + "a\r\nb\r\n",
-            "a\r\nb", none },
-        { "ascii: a two-byte terminator", Command::Ascii, "a§b§c", { " § " }, "a\r\nb\r\nc\r\n",
-            "a\r\nb\r\nc", none },
-        { "ascii: a character beyond the code page", Command::Ascii, "uno→due", { "→" },
-            "uno\r\ndue\r\n", "uno\r\ndue", none },
-        { "ascii: two characters refused", Command::Ascii, "città", { "àà" }, std::nullopt, "",
-            { QStringLiteral("Inserire al max un carattere!") } },
-        { "ascii: the mark stays first", Command::Ascii, kBom + "é;b", { ";" }, kBom + "é\r\nb\r\n",
-            "é\r\nb", none },
-        { "fixlen: never splits a character", Command::FixLen, "città", { "3" },
-            "\r\nci\r\ntt\r\nà\r\n", "\r\nci\r\ntt\r\nà", none },
-        { "fixlen: the mark before the first CR LF", Command::FixLen, kBom + "àbcd", { "3" },
-            kBom + "\r\nàb\r\ncd\r\n", "\r\nàb\r\ncd", none },
-        { "replace: the upper-case form found", Command::FindReplace, "È così\r\nè\r\n",
-            { "È", "E" }, "E così\r\nè\r\n", "E così\r\nè\r\n",
-            { QStringLiteral("Linee analizzate: 2") } },
-        { "replace: Greek, beyond the code page", Command::FindReplace, "ΩΜΈΓΑ ωμέγα\r\n",
-            { "ωμέγα", "omega" }, "ΩΜΈΓΑ omega\r\n", "ΩΜΈΓΑ omega\r\n", oneLine },
-        { "replace: the mark stays first", Command::FindReplace, kBom + "àbc\r\n", { "À", "x" },
-            kBom + "àbc\r\n", "àbc\r\n", oneLine },
-        { "numbers: the mark before 1:", Command::NumberLines, kBom + "uno\r\ndue", {},
-            kBom + "1:\tuno\r\n\r\n2:\tdue\r\n\r\n", "1:\tuno\r\n2:\tdue\r\n",
-            { QStringLiteral("Linee analizzate: 2") } },
-    };
-    for (const auto &c : cases) {
+    for (const Utf8Case &c : utf8Cases()) {
         SCOPED_TRACE(c.name);
         TempDir local;
         const std::string path = local.write("src.txt", c.source);
+        if (c.before)
+            local.write("src_New.txt", *c.before);
         s.dialogAnswers.push_back(q(path));
         if (!s.isAvailable(Command::New))
             run(Command::Split);
         ASSERT_TRUE(s.choose(Command::New));
         EXPECT_EQ(s.ed_file.encoding, Encoding::Utf8);
-        s.promptAnswers.assign(c.answers.begin(), c.answers.end());
+        s.promptAnswers.clear();
+        for (const std::string &input : c.inputs)
+            s.promptAnswers.push_back(q(input));
         s.messages.clear();
-        ASSERT_TRUE(s.choose(c.command));
+        ASSERT_TRUE(s.choose(Command(int(c.operation))));
         if (c.destination) {
             EXPECT_EQ(destinationBytes(), *c.destination);
         } else {
             EXPECT_FALSE(fileExists(destination()));
         }
-        EXPECT_EQ(s.ed_file_new.bytes(), b(c.resultView));
-        EXPECT_EQ(s.messages, c.messages);
+        EXPECT_EQ(s.messages, c.message.empty() ? QStringList() : QStringList { q(c.message) });
         EXPECT_EQ(readFile(path), c.source) << "the source is never changed";
         expectAfterRun();
     }
+}
+
+TEST_F(Utf8WindowTest, TheViewsShowTheTextWithoutTheMark)
+{
+    load(kBom + "uno;due\r\n");
+    EXPECT_EQ(s.ed_file.bytes(), QByteArray("uno;due\r\n"));
+    run(Command::Ascii, { ";" });
+    EXPECT_EQ(s.ed_file_new.bytes(), QByteArray("uno\r\ndue\r\n"));
+    run(Command::NumberLines);
+    EXPECT_EQ(s.ed_file_new.bytes(), QByteArray("1:\tuno;due\r\n"));
+    EXPECT_EQ(s.ed_file.bytes(), QByteArray("uno;due\r\nuno;due\r\n"));
 }
 
 TEST_F(Utf8WindowTest, LoadingDecidesTheEncoding)

@@ -86,6 +86,14 @@ TEST(Encoding, KnowsUtf16AndUtf32)
         { "\0\x01\x80\xFF"s, std::nullopt },
         { "c\0\0\0i\0\0\0"s, "UTF-32 LE" },
         { "\0\0\0c\0\0\0i"s, "UTF-32 BE" },
+        { "\xFF\xFE"
+          "\0\xD8"
+          "a\0"s,
+            std::nullopt }, // a surrogate without its pair
+        { "\xFF\xFE"
+          "x"s,
+            std::nullopt }, // "ÿþx" in the code page: no whole unit after it
+        { "\xFF\xFE\xFD\xFC\xDB\xDA\xD9\xD8"s, std::nullopt },
         { "citt\xE0\r\n"s, std::nullopt },
         { "citt\xC3\xA0"s, std::nullopt },
         { "a\0\0b"s, std::nullopt },

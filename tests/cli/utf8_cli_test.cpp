@@ -1,0 +1,185 @@
+// quendo-cli with UTF-8 sources: the same bytes as the window, the encoding option, standard
+// input judged on its beginning, UTF-16 and UTF-32 refused.
+#include "run_cli.h"
+#include "temp_dir.h"
+#include "utf8_cases.h"
+
+#include <gtest/gtest.h>
+
+using namespace quendo;
+using namespace quendo::testing;
+
+namespace {
+
+bool contains(const std::string &text, const std::string &part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+std::vector<std::string> argumentsFor(const Utf8Case &c)
+{
+    switch (c.operation) {
+    case Operation::Unix:
+        return { "unix", "a.txt" };
+    case Operation::Ascii:
+        return { "ascii", "-t", c.inputs.at(0), "a.txt" };
+    case Operation::FixLen:
+        return { "fixlen", "-n", c.inputs.at(0), "a.txt" };
+    case Operation::FindReplace:
+        return { "replace", "-f", c.inputs.at(0), "-r", c.inputs.at(1), "a.txt" };
+    case Operation::NumberLines:
+        return { "number", "a.txt" };
+    case Operation::Split:
+        break;
+    }
+    return {};
+}
+
+struct Result
+{
+    CliResult cli;
+    std::optional<std::string> destination;
+};
+
+Result runIn(const std::vector<std::string> &args, const std::string &source,
+    const std::optional<std::string> &before = std::nullopt)
+{
+    TempDir dir;
+    dir.write("a.txt", source);
+    if (before)
+        dir.write("a_New.txt", *before);
+    CliCall call;
+    call.args = args;
+    call.cwd = dir.path();
+    Result r;
+    r.cli = runCli(call);
+    if (fileExists(dir.path("a_New.txt")))
+        r.destination = readFile(dir.path("a_New.txt"));
+    EXPECT_EQ(readFile(dir.path("a.txt")), source) << "the source is never changed";
+    return r;
+}
+
+} // namespace
+
+TEST(Utf8Cli, EachOperationGivesTheWindowsBytes)
+{
+    for (const Utf8Case &c : utf8Cases()) {
+        SCOPED_TRACE(c.name);
+        const Result r = runIn(argumentsFor(c), c.source, c.before);
+        EXPECT_EQ(r.destination, c.destination);
+        const bool refused = !c.destination;
+        EXPECT_EQ(r.cli.status, refused ? 1 : 0) << r.cli.err;
+        if (c.message.empty())
+            EXPECT_EQ(r.cli.err, "");
+        else
+            EXPECT_TRUE(contains(r.cli.err, c.message)) << r.cli.err;
+    }
+}
+
+TEST(Utf8Cli, TheEncodingOptionFixesTheEncoding)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<std::string> args;
+        std::string source;
+        int status;
+        std::optional<std::string> destination;
+        std::string err; // a part of stderr; empty: stderr stays empty
+    };
+    const Case cases[] = {
+        { "auto: UTF-8 cut by characters", { "fixlen", "-n", "3", "a.txt" }, "àbc", 0,
+            "\r\nàb\r\nc\r\n", "" },
+        { "windows-1252: cut by bytes", { "fixlen", "-e", "windows-1252", "-n", "3", "a.txt" },
+            "àbc", 0, "\r\n\xC3\xA0\r\nbc\r\n", "" },
+        { "auto is the default", { "fixlen", "--encoding=auto", "-n", "3", "a.txt" }, "àbc", 0,
+            "\r\nàb\r\nc\r\n", "" },
+        { "utf-8: a code-page byte is one character",
+            { "fixlen", "-e", "utf-8", "-n", "3", "a.txt" },
+            "à\xE8"
+            "b",
+            0, "\r\nà\xE8\r\nb\r\n", "" },
+        { "utf-8: a code-page byte is not the character",
+            { "replace", "-e", "utf-8", "-f", "è", "-r", "e", "a.txt" }, "caff\xE8", 0,
+            "caff\xE8\r\n", "Linee analizzate: 0" },
+        { "auto: ASCII reads as the code page", { "replace", "-f", "→", "-r", "x", "a.txt" }, "a",
+            1, std::nullopt, "«→»" },
+        { "windows-1252: refused before any source",
+            { "ascii", "-e", "windows-1252", "-t", "→", "missing.txt" }, "", 1, std::nullopt,
+            "«→»" },
+        { "utf-8: the mark of a source is kept", { "unix", "-e", "utf-8", "a.txt" }, kBom + "x", 0,
+            kBom + "x\r\n", "" },
+        { "windows-1252: the mark is text", { "fixlen", "-e", "windows-1252", "-n", "3", "a.txt" },
+            kBom + "x", 0, "\r\n\xEF\xBB\r\n\xBFx\r\n", "" },
+        { "unknown encoding", { "unix", "-e", "latin1", "a.txt" }, "a", 1, std::nullopt,
+            "codifica sconosciuta «latin1» (possibili: auto, utf-8, windows-1252)." },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = runIn(c.args, c.source);
+        EXPECT_EQ(r.cli.status, c.status) << r.cli.err;
+        EXPECT_EQ(r.destination, c.destination);
+        if (c.err.empty())
+            EXPECT_EQ(r.cli.err, "");
+        else
+            EXPECT_TRUE(contains(r.cli.err, c.err)) << r.cli.err;
+    }
+}
+
+TEST(Utf8Cli, Utf16AndUtf32SourcesAreRefused)
+{
+    using namespace std::string_literals;
+    for (const auto &[bytes, name] : { std::pair { "\xFF\xFE"
+                                                   "c\0i\0"s,
+                                           "UTF-16 LE" },
+             std::pair { "\0c\0i\0t\0t\0\xE0"s, "UTF-16 BE" },
+             std::pair { "\0\0\xFE\xFF\0\0\0c"s, "UTF-32 BE" } }) {
+        SCOPED_TRACE(name);
+        for (const char *encoding : { "auto", "utf-8", "windows-1252" }) {
+            const Result r = runIn({ "number", "-e", encoding, "a.txt" }, bytes);
+            EXPECT_EQ(r.cli.status, 1);
+            EXPECT_EQ(r.destination, std::nullopt);
+            EXPECT_TRUE(contains(r.cli.err,
+                "Il file di origine «a.txt» è codificato in "s + name
+                    + ": le operazioni lo rovinerebbero"))
+                << r.cli.err;
+        }
+    }
+}
+
+TEST(Utf8Cli, StandardInputIsJudgedOnItsFirstMebibyte)
+{
+    // UTF-8 for more than a mebibyte, then a code-page byte: a pipe is judged on its
+    // beginning, a file on all of it.
+    std::string source;
+    std::int64_t lines = 0;
+    for (; source.size() <= (1u << 20); ++lines)
+        source += "città\r\n";
+    source += "perch\xE9\r\n";
+    const std::vector<std::string> replace = { "replace", "-f", "CITTÀ", "-r", "x" };
+
+    std::vector<std::string> piped = replace;
+    piped.insert(piped.end(), { "-", "-o", "-" });
+    const CliResult fromPipe = runCli(piped, source);
+    EXPECT_EQ(fromPipe.status, 0) << fromPipe.err;
+    EXPECT_EQ(fromPipe.out, source) << "the code-page byte is copied unchanged";
+    EXPECT_EQ(fromPipe.err, "Linee analizzate: " + std::to_string(lines) + "\n")
+        << "UTF-8: found in every line but the last";
+
+    std::vector<std::string> fromFile = replace;
+    fromFile.push_back("a.txt");
+    const Result whole = runIn(fromFile, source);
+    EXPECT_EQ(whole.destination, source);
+    EXPECT_EQ(whole.cli.err, "Linee analizzate: 0\n") << "the code page: À is another byte";
+
+    const CliResult small = runCli({ "fixlen", "-n", "3", "-", "-o", "-" }, "città");
+    EXPECT_EQ(small.out, "\r\nci\r\ntt\r\nà\r\n");
+}
+
+TEST(Utf8Cli, TheHelpSaysHowTheEncodingIsChosen)
+{
+    const CliResult help = runCli({ "--help" });
+    EXPECT_TRUE(contains(help.out, "-e, --encoding=COD")) << help.out;
+    EXPECT_TRUE(contains(help.out, "L'ingresso standard si decide dal suo primo MiB")) << help.out;
+    EXPECT_TRUE(contains(help.out, "UTF-16 o UTF-32 vengono rifiutate")) << help.out;
+}
