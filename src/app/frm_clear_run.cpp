@@ -136,7 +136,7 @@ public:
         if (!ok)
             m_w.m_surface.showMessage(text::cannotAppendDestination(
                 QFile::decodeName(QByteArray::fromStdString(m_destination)), m_flushed + 1,
-                error.error));
+                error.error, error.partialRecordLeft));
         return ok;
     }
 

@@ -41,9 +41,10 @@ QString cannotWriteDestination(const QString &path, int error)
     return shown(messages::cannotWriteDestination(path.toStdString(), error));
 }
 
-QString cannotAppendDestination(const QString &path, qint64 line, int error)
+QString cannotAppendDestination(const QString &path, qint64 line, int error, bool partialRecordLeft)
 {
-    return shown(messages::cannotAppendDestination(path.toStdString(), line, error));
+    return shown(
+        messages::cannotAppendDestination(path.toStdString(), line, error, partialRecordLeft));
 }
 
 QString destinationIsSource(const QString &path)

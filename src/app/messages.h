@@ -35,7 +35,8 @@ QString cannotOpenSource(const QString &path, int error);
 QString cannotReadSource(const QString &path, int error);
 QString tooLargeToShow(const QString &path, std::size_t size, std::size_t limit);
 QString cannotWriteDestination(const QString &path, int error);
-QString cannotAppendDestination(const QString &path, qint64 line, int error);
+QString cannotAppendDestination(
+    const QString &path, qint64 line, int error, bool partialRecordLeft = false);
 QString destinationIsSource(const QString &path);
 QString wideSourceRefused(const QString &path, std::string_view encoding);
 QString unencodable(const QString &typed, char32_t character);

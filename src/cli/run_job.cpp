@@ -156,8 +156,8 @@ public:
     bool abandon() override { return m_writer.closeAtLastRecord(); }
     std::string failure() const override
     {
-        return text::cannotAppendDestination(
-            m_path, m_writer.recordsWritten() + 1, m_writer.error().error);
+        return text::cannotAppendDestination(m_path, m_writer.recordsWritten() + 1,
+            m_writer.error().error, m_writer.error().partialRecordLeft);
     }
     std::string afterReadFailure() const override { return text::linesReadKept(); }
 

@@ -1,7 +1,5 @@
 #include "textfiles/append_writer.h"
 
-#include "textfiles/write_all.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -26,10 +24,9 @@ void AppendWriter::reset(const std::string &name)
 {
     close();
     m_owned = m_regular = false;
-    m_start = 0;
     m_buffer.clear();
     m_recordEnds.clear();
-    m_written = m_kept = 0;
+    m_tail.reset();
     m_records = 0;
     m_error = FileError { name, 0 };
 }
@@ -49,10 +46,7 @@ bool AppendWriter::open(const std::string &path)
     struct stat st
     {
     };
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        m_regular = true;
-        m_start = st.st_size;
-    }
+    m_regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     m_fd = fd;
     m_owned = true;
     m_buffer.reserve(kBufferSize);
@@ -70,54 +64,93 @@ bool AppendWriter::writeRecords(std::string_view bytes, const std::vector<std::s
 {
     if (m_fd < 0 || failed())
         return false;
-    if (m_buffer.size() + bytes.size() >= kBufferSize) {
-        if (!flush())
-            return false;
-        // A batch as large as the buffer would only be copied through it.
-        if (bytes.size() >= kBufferSize)
-            return put(bytes, recordEnds);
-    }
     for (std::size_t end : recordEnds)
         m_recordEnds.push_back(m_buffer.size() + end);
     m_buffer.append(bytes);
-    return true;
+    return m_buffer.size() < kBufferSize || flush(false);
 }
 
-bool AppendWriter::flush()
+bool AppendWriter::flush(bool all)
 {
-    bool ok = put(m_buffer, m_recordEnds);
-    m_buffer.clear();
+    const std::size_t upTo = all || m_recordEnds.empty() ? m_buffer.size() : m_recordEnds.back();
+    const bool ok = put(std::string_view(m_buffer).substr(0, upTo), m_recordEnds);
+    m_buffer.erase(0, upTo);
     m_recordEnds.clear();
     return ok;
+}
+
+// With O_APPEND each write lands at the end of the file as it is then; the file offset after it
+// tells where. A piece that continues a record right where the last one ended is known to be
+// this writer's; one that does not may have another program's bytes before it.
+void AppendWriter::noteWritten(std::size_t count, bool endsRecord, std::size_t pastRecord)
+{
+    if (!m_regular)
+        return;
+    const off_t end = ::lseek(m_fd, 0, SEEK_CUR);
+    const off_t start = end - off_t(count);
+    if (endsRecord) {
+        m_tail.reset();
+        if (pastRecord > 0)
+            m_tail = Tail { end - off_t(pastRecord), end, end >= 0 };
+    } else if (!m_tail) {
+        m_tail = Tail { start, end, end >= 0 };
+    } else {
+        m_tail->known = m_tail->known && end >= 0 && start == m_tail->end;
+        m_tail->end = end;
+    }
+}
+
+void AppendWriter::cutTail()
+{
+    if (!m_tail)
+        return;
+    struct stat st
+    {
+    };
+    if (m_tail->known && ::fstat(m_fd, &st) == 0 && st.st_size == m_tail->end
+        && ::ftruncate(m_fd, m_tail->start) == 0) {
+        m_tail.reset();
+        return;
+    }
+    // Another program wrote after it, or between its pieces: cutting would destroy its bytes.
+    m_error.partialRecordLeft = true;
 }
 
 bool AppendWriter::put(std::string_view bytes, const std::vector<std::size_t> &recordEnds)
 {
     if (failed())
         return false;
-    std::size_t written = 0;
-    int error = 0;
-    const bool ok = writeAll(m_fd, bytes, written, error);
-    const auto whole
-        = ok ? recordEnds.end() : std::upper_bound(recordEnds.begin(), recordEnds.end(), written);
-    if (whole != recordEnds.begin())
-        m_kept = m_written + whole[-1];
-    m_records += whole - recordEnds.begin();
-    m_written += written;
-    if (ok)
-        return true;
-    m_error.error = error;
-    if (m_regular && ::ftruncate(m_fd, m_start + static_cast<off_t>(m_kept)) != 0) {
-        // The failure already reported is the one that matters.
+    auto nextEnd = recordEnds.begin();
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            // A write that takes nothing counts as a full disk.
+            m_error.error = n < 0 ? errno : ENOSPC;
+            if (m_regular)
+                cutTail();
+            return false;
+        }
+        done += std::size_t(n);
+        std::size_t lastEnd = 0;
+        bool endsRecord = false;
+        for (; nextEnd != recordEnds.end() && *nextEnd <= done; ++nextEnd) {
+            lastEnd = *nextEnd;
+            endsRecord = true;
+            ++m_records;
+        }
+        noteWritten(std::size_t(n), endsRecord, endsRecord ? done - lastEnd : 0);
     }
-    return false;
+    return true;
 }
 
 bool AppendWriter::close()
 {
     if (m_fd < 0)
         return !failed();
-    bool ok = flush();
+    bool ok = flush(true);
     if (m_owned && ::close(m_fd) != 0 && ok) {
         m_error.error = errno;
         ok = false;
@@ -130,9 +163,8 @@ bool AppendWriter::closeAtLastRecord()
 {
     if (m_fd >= 0 && !failed()) {
         m_buffer.resize(m_recordEnds.empty() ? 0 : m_recordEnds.back());
-        if (flush() && m_regular && m_written > m_kept
-            && ::ftruncate(m_fd, m_start + static_cast<off_t>(m_kept)) != 0)
-            m_error.error = errno;
+        if (flush(true) && m_regular)
+            cutTail();
     }
     return close();
 }

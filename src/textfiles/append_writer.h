@@ -1,11 +1,15 @@
 #pragma once
 // Append mode as a stream: bytes go after the destination's present content through a buffer,
-// and a record may arrive in pieces of any size. When a write fails, a regular file is cut back
-// to the end of its last whole record, so that no part of a record stays behind.
+// and a record may arrive in pieces of any size. The buffer goes out up to its last whole
+// record, so a write ends inside a record only for a record longer than the buffer. When a
+// write fails, what this writer wrote of its last record is cut from a regular file, so that no
+// part of a record stays behind; never what another program appended meanwhile. Where that
+// cannot be told apart, nothing is cut and the error says so.
 #include "textfiles/file_errors.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -43,18 +47,28 @@ public:
     std::int64_t recordsWritten() const { return m_records; }
 
 private:
+    // Where in the file this writer's bytes past its last whole record lie.
+    struct Tail
+    {
+        off_t start;
+        off_t end;
+        bool known; // false once another program's bytes may lie between its pieces
+    };
+
     void reset(const std::string &name);
-    bool flush();
+    // Writes the buffer up to its last whole record, or all of it when all is set or when no
+    // record ends in it.
+    bool flush(bool all);
     bool put(std::string_view bytes, const std::vector<std::size_t> &recordEnds);
+    void noteWritten(std::size_t count, bool endsRecord, std::size_t pastRecord);
+    void cutTail();
 
     int m_fd = -1;
     bool m_owned = false;
     bool m_regular = false;
-    off_t m_start = 0; // the file's size before the first write
     std::string m_buffer;
     std::vector<std::size_t> m_recordEnds; // within m_buffer
-    std::uint64_t m_written = 0; // bytes that reached the file
-    std::uint64_t m_kept = 0; // of those, the ones up to the end of the last whole record
+    std::optional<Tail> m_tail;
     std::int64_t m_records = 0;
     FileError m_error;
 };

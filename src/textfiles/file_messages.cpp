@@ -103,11 +103,16 @@ std::string cannotWriteDestination(std::string_view path, int error)
         + ". " + std::string(kDestinationUnchanged);
 }
 
-std::string cannotAppendDestination(std::string_view path, std::int64_t line, int error)
+std::string cannotAppendDestination(
+    std::string_view path, std::int64_t line, int error, bool partialRecordLeft)
 {
-    return "Impossibile scrivere il file di destinazione " + quoted(path) + " alla riga "
-        + std::to_string(line) + ": " + reasonText(error)
-        + ". Le righe precedenti sono state conservate.";
+    std::string text = "Impossibile scrivere il file di destinazione " + quoted(path)
+        + " alla riga " + std::to_string(line) + ": " + reasonText(error)
+        + ". Le righe precedenti sono state conservate";
+    if (partialRecordLeft)
+        text += ", ma nel file resta una parte della riga " + std::to_string(line)
+            + ", perché un altro programma vi ha scritto nel frattempo";
+    return text + ".";
 }
 
 std::string cannotWriteStdout(int error)

@@ -34,7 +34,9 @@ std::string cannotReadSource(std::string_view path, int error, std::string_view 
 // size and limit in bytes, shown in whole MB.
 std::string tooLargeToShow(std::string_view path, std::uint64_t size, std::uint64_t limit);
 std::string cannotWriteDestination(std::string_view path, int error);
-std::string cannotAppendDestination(std::string_view path, std::int64_t line, int error);
+// partialRecordLeft: part of the failing line could not be cut from the file.
+std::string cannotAppendDestination(
+    std::string_view path, std::int64_t line, int error, bool partialRecordLeft = false);
 std::string cannotWriteStdout(int error);
 std::string destinationIsSource(std::string_view path, std::string_view remedy);
 // A source in UTF-16 or UTF-32 (encoding names which), which the operations would corrupt.
