@@ -1,5 +1,6 @@
 // quendo-cli with UTF-8 sources: the same bytes as the window, the encoding option, standard
 // input judged on its beginning, UTF-16 and UTF-32 refused.
+#include "reference.h"
 #include "run_cli.h"
 #include "temp_dir.h"
 #include "utf8_cases.h"
@@ -182,4 +183,44 @@ TEST(Utf8Cli, TheHelpSaysHowTheEncodingIsChosen)
     EXPECT_TRUE(contains(help.out, "-e, --encoding=COD")) << help.out;
     EXPECT_TRUE(contains(help.out, "L'ingresso standard si decide dal suo primo MiB")) << help.out;
     EXPECT_TRUE(contains(help.out, "UTF-16 o UTF-32 vengono rifiutate")) << help.out;
+}
+
+TEST(Utf8Cli, RandomUtf8SourcesGiveThePlainRulesBytes)
+{
+    // Characters of one to four bytes, the case pairs and the line ends among them.
+    const std::vector<std::string> alphabet
+        = { "a", "A", "à", "À", "σ", "Σ", "ς", "€", "😀", "§", "\r", "\n", "\r\n", " " };
+    std::uint32_t state = 7;
+    auto next = [&] { return state = state * 1103515245u + 12345u, state >> 16; };
+    namespace ref = quendo::reference;
+    for (int round = 0; round < 30; ++round) {
+        std::string source = "à"; // one character beyond ASCII makes it UTF-8
+        for (std::uint32_t k = next() % 60; k > 0; --k)
+            source += alphabet[next() % alphabet.size()];
+        SCOPED_TRACE(::testing::PrintToString(source));
+        const int n = 2 + int(next() % 5);
+        std::string numbered, replaced;
+        std::int64_t number = 0;
+        ref::forEachLine(source, [&](std::string_view line) {
+            numbered += ref::numberRecord(++number, line);
+            replaced += ref::replaceRecord(line, "Σ", "s");
+        });
+        const std::pair<std::vector<std::string>, std::string> runs[] = {
+            { { "ascii", "-t", "§", "a.txt" }, ref::terminatorToLineEndUtf8(source, "§") },
+            { { "fixlen", "-n", std::to_string(n), "a.txt" }, ref::fixedLengthUtf8(source, n) },
+            { { "replace", "-q", "-f", "Σ", "-r", "s", "a.txt" }, replaced },
+            { { "number", "-q", "a.txt" }, numbered },
+            { { "unix", "a.txt" }, ref::unixToWindows(source) },
+        };
+        for (const auto &[args, expected] : runs) {
+            const Result r = runIn(args, source);
+            EXPECT_EQ(r.cli.status, 0) << args[0] << ": " << r.cli.err;
+            EXPECT_EQ(r.destination.value_or(""), expected) << args[0];
+        }
+        std::int64_t found = 0;
+        ref::forEachLine(
+            source, [&](std::string_view line) { found += ref::foundUtf8(line, "σ"); });
+        const Result counted = runIn({ "replace", "-f", "σ", "-r", "s", "a.txt" }, source);
+        EXPECT_EQ(counted.cli.err, "Linee analizzate: " + std::to_string(found) + "\n");
+    }
 }

@@ -4,7 +4,10 @@
 // its own check. Each operation takes the whole source and its inputs, and either returns the
 // destination's bytes or puts them to a sink, so that a large result can be checked against a
 // file as it is made instead of being held a second time.
+#include "textfiles/codepage.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -234,6 +237,82 @@ inline std::string numberLines(std::string_view source)
     Bytes out;
     numberLines(source, out);
     return std::move(out.text);
+}
+
+// UTF-8, the plain way: the characters of a text, each a valid sequence by the standard's
+// table of well-formed byte sequences, or one byte that begins none.
+inline std::vector<std::string_view> utf8Characters(std::string_view text)
+{
+    std::vector<std::string_view> characters;
+    for (std::size_t p = 0; p < text.size();) {
+        const auto byte = [&](std::size_t i) {
+            return p + i < text.size() ? static_cast<unsigned char>(text[p + i]) : 0x100u;
+        };
+        const unsigned b0 = byte(0);
+        auto in = [](unsigned b, unsigned low, unsigned high) { return b >= low && b <= high; };
+        std::size_t n = 1;
+        if (in(b0, 0xC2, 0xDF) && in(byte(1), 0x80, 0xBF))
+            n = 2;
+        else if (((b0 == 0xE0 && in(byte(1), 0xA0, 0xBF))
+                     || (in(b0, 0xE1, 0xEC) && in(byte(1), 0x80, 0xBF))
+                     || (b0 == 0xED && in(byte(1), 0x80, 0x9F))
+                     || (in(b0, 0xEE, 0xEF) && in(byte(1), 0x80, 0xBF)))
+            && in(byte(2), 0x80, 0xBF))
+            n = 3;
+        else if (((b0 == 0xF0 && in(byte(1), 0x90, 0xBF))
+                     || (in(b0, 0xF1, 0xF3) && in(byte(1), 0x80, 0xBF))
+                     || (b0 == 0xF4 && in(byte(1), 0x80, 0x8F)))
+            && in(byte(2), 0x80, 0xBF) && in(byte(3), 0x80, 0xBF))
+            n = 4;
+        characters.push_back(text.substr(p, n));
+        p += n;
+    }
+    return characters;
+}
+
+// Terminator to line end in UTF-8: every character that is the terminator becomes CR LF.
+inline std::string terminatorToLineEndUtf8(std::string_view source, std::string_view terminator)
+{
+    std::string out;
+    for (std::string_view c : utf8Characters(source))
+        out.append(c == terminator ? kLineEnd : c);
+    return out.append(kLineEnd);
+}
+
+// Fixed length n in UTF-8: as fixedLength, with groups of n - 1 characters.
+inline std::string fixedLengthUtf8(std::string_view source, int n)
+{
+    std::string out(kLineEnd);
+    std::size_t inGroup = 0;
+    for (std::string_view c : utf8Characters(source)) {
+        if (inGroup == std::size_t(n - 1)) {
+            out.append(kLineEnd);
+            inGroup = 0;
+        }
+        out.append(c == "\r" || c == "\n" ? std::string_view(" ") : c);
+        ++inGroup;
+    }
+    return out.append(kLineEnd);
+}
+
+// A UTF-8 text with each character folded by Unicode's simple case folding, as code points;
+// a byte that begins no character stands for itself, apart from every code point.
+inline std::u32string foldedUtf8(std::string_view text)
+{
+    std::u32string folded;
+    for (std::string_view c : utf8Characters(text)) {
+        const std::optional<std::u32string> decoded = decodeUtf8(c);
+        folded += decoded ? foldCaseUnicode((*decoded)[0])
+                          : char32_t(0x110000 + static_cast<unsigned char>(c[0]));
+    }
+    return folded;
+}
+
+// Whether find and replace counts the line in UTF-8.
+inline bool foundUtf8(std::string_view line, std::string_view find)
+{
+    return find.empty() ? !line.empty()
+                        : foldedUtf8(line).find(foldedUtf8(find)) != std::u32string::npos;
 }
 
 } // namespace quendo::reference
