@@ -263,6 +263,22 @@ number)
     answer_box "" "$scenario-message.png"
     expect_bytes "$dest" "$expected"
     ;;
+utf8)
+    # A UTF-8 source shows its characters, and an accented find text typed at the prompt
+    # finds both cases of its letter and replaces only the one typed.
+    printf 'Citt\xc3\xa0\r\n\xc3\xa8 cos\xc3\xac\r\n\xc3\x88 vero\r\nnulla\r\n' >"$src"
+    printf 'Citt\xc3\xa0\r\ne cos\xc3\xac\r\n\xc3\x88 vero\r\nnulla\r\n' >"$expected"
+    choose_source "$src"
+    expect_shown label -1 '"4 linee"'
+    expect_shown view 1 '"Città\r\nè così\r\nÈ vero\r\nnulla\r\n"'
+    import -window root "$out/$scenario-loaded.png"
+    menu alt+u t
+    answer_box "è" "$scenario-find.png"
+    answer_box "e"
+    answer_box "" "$scenario-message.png"
+    expect_bytes "$dest" "$expected"
+    expect_shown view 2 '"Città\r\ne così\r\nÈ vero\r\nnulla\r\n"'
+    ;;
 *)
     fail "unknown scenario"
     ;;
