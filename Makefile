@@ -9,7 +9,10 @@ test test-sanitize: WERROR = ON
 
 .PHONY: run test test-sanitize build build-clang deps clean install bench fuzz format-check tidy
 
-run: build
+# Builds the window's program alone, then starts it.
+run: deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target quendo
 	$(BUILD_DIR)/src/app/quendo
 
 test: build

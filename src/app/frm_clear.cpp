@@ -103,6 +103,20 @@ void Frm_clear::command(Command command)
     }
 }
 
+bool Frm_clear::acceptsSource() const
+{
+    return !m_running && !m_choosing && m_c.mnuFile.isEnabled() && m_c.mnu_nuovo.isEnabled();
+}
+
+void Frm_clear::openSource(const QString &path)
+{
+    if (!acceptsSource())
+        return;
+    m_givenSource = path;
+    mnu_nuovo_Click();
+    m_givenSource.reset();
+}
+
 void Frm_clear::mnu_nuovo_Click()
 {
     m_c.ed_file.setBytes({});

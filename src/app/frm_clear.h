@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace quendo {
@@ -38,6 +39,10 @@ public:
 
     void Form_Load();
     void command(Command command) override;
+    // True while New could be chosen: no run holds the source and no source is being chosen.
+    bool acceptsSource() const override;
+    // New, with this file taken instead of asking the dialog; nothing when not acceptsSource().
+    void openSource(const QString &path) override;
 
     void mnu_nuovo_Click();
     void mnu_stop_Click();
@@ -101,6 +106,9 @@ private:
     // The loaded source's encoding, decided when it was loaded; its runs read it so.
     SourceEncoding m_encoding;
     bool m_running = false;
+    bool m_choosing = false;
+    // The file that the next ChooseFile gives instead of asking the dialog.
+    std::optional<QString> m_givenSource;
     Pacing m_pacer { *this };
 };
 

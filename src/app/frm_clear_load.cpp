@@ -39,12 +39,22 @@ std::size_t largestShownSource()
 
 QString Frm_clear::ChooseFile(const QString &initial, const QString &filter)
 {
-    std::optional<QString> chosen = m_surface.openFileDialog(initial, filter);
+    std::optional<QString> chosen = m_givenSource;
+    m_givenSource.reset();
+    if (!chosen)
+        chosen = m_surface.openFileDialog(initial, filter);
     return chosen ? *chosen : initial;
 }
 
 void Frm_clear::SelectSource()
 {
+    // The dialog and the load's messages take events; a file dropped meanwhile must wait.
+    m_choosing = true;
+    struct Chosen
+    {
+        bool &flag;
+        ~Chosen() { flag = false; }
+    } chosen { m_choosing };
     m_state.source_path = ChooseFile(m_c.ed_path.text(), text::kFilter);
     m_c.ed_path.setText(m_state.source_path);
     m_c.ed_path_dest.setText(QString::fromStdU32String(

@@ -2,10 +2,117 @@
 #include "platform/qt/qt_window.h"
 
 #include <QApplication>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr const char *kHelp
+    = "Uso: quendo [FILE]\n"
+      "\n"
+      "Apre la finestra di Quendo, che riscrive file di testo (codifica Windows-1252): un\n"
+      "carattere terminatore diventa fine riga, righe a lunghezza fissa, LF diventa CR LF,\n"
+      "trova e sostituisci riga per riga, numeri di riga. Il file di origine non viene mai\n"
+      "modificato; il risultato va nel file di destinazione proposto accanto (a.txt dà\n"
+      "a_New.txt), che si può cambiare prima di ogni operazione.\n"
+      "\n"
+      "Con FILE la finestra si apre con quel file già caricato, come se lo si fosse scelto\n"
+      "con File > Nuovo: prima compare il messaggio di benvenuto, e un file che non si può\n"
+      "leggere dà lo stesso messaggio che darebbe scelto nella finestra di dialogo. Lo stesso\n"
+      "vale per un file trascinato sulla finestra, quando il comando Nuovo è disponibile.\n"
+      "\n"
+      "Opzioni:\n"
+      "  -h, --help       mostra questo aiuto ed esce\n"
+      "  -V, --version    mostra la versione ed esce\n"
+      "\n"
+      "Le stesse operazioni, per gli script e per molti file, sono in quendo-cli(1).\n"
+      "\n"
+      "Stato d'uscita: 0 alla chiusura della finestra; 1 uso errato o nessuna sessione grafica.\n";
+
+constexpr const char *kVersion = "quendo 1.0\n";
+
+// Qt's messages while it connects to the display; shown only if it succeeds.
+std::vector<std::pair<QtMsgType, std::string>> g_heldMessages;
+
+void holdMessage(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtFatalMsg) {
+        // Qt cannot reach a display: say so in one line instead of its abort.
+        const char *display = std::getenv("DISPLAY");
+        const char *wayland = std::getenv("WAYLAND_DISPLAY");
+        if (display && *display)
+            std::fprintf(stderr, "quendo: serve una sessione grafica: il display %s non risponde\n",
+                display);
+        else if (wayland && *wayland)
+            std::fprintf(stderr,
+                "quendo: serve una sessione grafica: il display Wayland %s non risponde\n",
+                wayland);
+        else
+            std::fprintf(stderr,
+                "quendo: serve una sessione grafica (DISPLAY e WAYLAND_DISPLAY non sono "
+                "impostate)\n");
+        std::fflush(stderr);
+        ::_exit(1);
+    }
+    g_heldMessages.emplace_back(type, message.toStdString());
+}
+
+void usageError(const std::string &message)
+{
+    std::fprintf(stderr, "quendo: %s\nquendo --help spiega l'uso.\n", message.c_str());
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    // Help and version need no display.
+    for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+        if (!std::strcmp(argv[i], "-h") || !std::strcmp(argv[i], "--help")) {
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
+        if (!std::strcmp(argv[i], "-V") || !std::strcmp(argv[i], "--version")) {
+            std::fputs(kVersion, stdout);
+            return 0;
+        }
+    }
+
+    QtMessageHandler previous = qInstallMessageHandler(holdMessage);
     QApplication app(argc, argv);
+    qInstallMessageHandler(previous);
+    for (const auto &[type, message] : g_heldMessages)
+        qt_message_output(type, QMessageLogContext(), QString::fromStdString(message));
+    g_heldMessages.clear();
+
+    // What Qt left of the arguments: at most one file to start with.
+    QStringList files;
+    bool optionsEnded = false;
+    const QStringList args = QApplication::arguments();
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        if (!optionsEnded && arg == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        if (!optionsEnded && arg.size() > 1 && arg.startsWith(u'-')) {
+            usageError("opzione sconosciuta: " + arg.toStdString());
+            return 1;
+        }
+        files << arg;
+    }
+    if (files.size() > 1) {
+        usageError(
+            "si apre un file alla volta, ne sono stati dati " + std::to_string(files.size()));
+        return 1;
+    }
+
     QApplication::setApplicationName(QStringLiteral("Quendo"));
     quendo::installItalianTranslations(app);
 
@@ -15,5 +122,10 @@ int main(int argc, char *argv[])
     // The welcome message comes before the window is first shown.
     logic.Form_Load();
     window.showAtStoredPosition();
+    if (!files.isEmpty()) {
+        // Once the window is on screen, as if New had been chosen and the file picked.
+        const QString path = quendo::QtWindow::fullPath(files.first());
+        QTimer::singleShot(0, &window, [&logic, path] { logic.openSource(path); });
+    }
     return app.exec();
 }

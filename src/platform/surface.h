@@ -124,6 +124,11 @@ class CommandHandler
 public:
     virtual ~CommandHandler() = default;
     virtual void command(Command command) = 0;
+    // Whether a file handed to the window now (dropped on it) would be taken.
+    virtual bool acceptsSource() const { return false; }
+    // A file handed to the window, taken as if New had been chosen and the file picked in the
+    // open-file dialog.
+    virtual void openSource(const QString &path) { (void)path; }
 };
 
 class Surface

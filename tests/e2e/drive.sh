@@ -3,6 +3,7 @@
 # answers, a check of the files it wrote, byte for byte, and of what its window shows, read
 # as a screen reader reads it. Every wait is for a window, a file or a text, with a deadline.
 #   drive.sh PROGRAM SCENARIO OUTDIR     (run under xvfb-run)
+# The drop scenarios drag with the program that QUENDO_DRAG_SOURCE names (drag_source.cpp).
 set -euo pipefail
 
 program=$1
@@ -14,7 +15,7 @@ work=$(mktemp -d)
 pid=""
 bus=""
 a11y=""
-trap 'kill $pid $a11y $bus 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill $pid $a11y $bus $(cat "$work/drag.pids" 2>/dev/null) 2>/dev/null || true; rm -rf "$work"' EXIT
 
 export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR="$work/runtime"
@@ -199,15 +200,70 @@ expect_bytes() {
     }
 }
 
-"$program" &
+dragging() {
+    grep -q '^trascina$' "$work/drag.out"
+}
+
+# True once the window under the pointer has offered to copy; else moves the pointer a pixel,
+# so that the window is asked again.
+offered_copy() {
+    grep -q '^offre copia$' "$work/drag.out" && return 0
+    nudge=$((1 - nudge))
+    xdotool mousemove $((X + 360 + nudge)) $((Y + 120))
+    return 1
+}
+
+answered() {
+    grep -qvE '^(trascina|offre .*)$' "$work/drag.out"
+}
+
+# Drags FILE from a stand-in file manager onto the main window and drops it on the source
+# view; prints what the window answered (copia, rifiutato, ...). The stand-in stays open, as
+# a file manager does: the window may still ask it about the drag once it is over.
+drop_file() {
+    local file=$1 window source drag_pid step
+    window=$(main_window)
+    "$QUENDO_DRAG_SOURCE" "$file" >"$work/drag.out" &
+    drag_pid=$!
+    echo "$drag_pid" >>"$work/drag.pids"
+    source=$(timeout 20 xdotool search --sync --all --onlyvisible --pid "$drag_pid" --name '.' \
+        2>/dev/null | tail -n 1) || true
+    [ -n "$source" ] || fail "the drag source did not open"
+    eval "$(xdotool getwindowgeometry --shell "$source")"
+    xdotool mousemove --sync $((X + 60)) $((Y + 40)) mousedown 1
+    poll 20 dragging || fail "the drag did not begin"
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    # Over the window in steps, as a hand moves; a refusal offers nothing, so the wait for an
+    # offer is short.
+    for step in 1 2 3 4 5 6 7 8; do
+        xdotool mousemove $((X + 360 * step / 8)) $((Y + 120 * step / 8))
+    done
+    nudge=0
+    poll 3 offered_copy || true
+    xdotool mouseup 1
+    poll 20 answered || fail "the drag did not end"
+    grep -vE '^(trascina|offre .*)$' "$work/drag.out"
+}
+
+src="$work/dati.txt"
+dest="$work/dati_New.txt"
+expected="$work/expected.txt"
+
+# The program starts as from a launcher, or (given) on a file named from its folder.
+case "$scenario" in
+given)
+    printf 'prima riga\r\nseconda riga\nancora la seconda\r\nterza \xe8\r\n' >"$src"
+    cp "$src" "$work/source.orig"
+    (cd "$work" && exec "$program" dati.txt) &
+    ;;
+given_missing) (cd "$work" && exec "$program" nessuno.txt) & ;;
+*) "$program" & ;;
+esac
 pid=$!
 
 answer_box "" "$scenario-welcome.png"
 main_window >/dev/null
 
-src="$work/dati.txt"
-dest="$work/dati_New.txt"
-expected="$work/expected.txt"
 case "$scenario" in
 load)
     # A byte beyond ASCII shows as its code-page character.
@@ -278,6 +334,54 @@ utf8)
     answer_box "" "$scenario-message.png"
     expect_bytes "$dest" "$expected"
     expect_shown view 2 '"Città\r\ne così\r\nÈ vero\r\nnulla\r\n"'
+    ;;
+given)
+    # Loaded at once, without the dialog, and named by its full path.
+    expect_shown label -1 '"3 linee"'
+    expect_shown field 1 "\"$src\""
+    expect_shown field 2 "\"$dest\""
+    printf 'prima riga\r\r\nseconda riga\r\nancora la seconda\r\r\nterza \xe8\r\r\n\r\n' >"$expected"
+    menu alt+t u
+    expect_bytes "$dest" "$expected"
+    expect_shown view 2 '"prima riga\r\r\nseconda riga\r\nancora la seconda\r\r\nterza è\r\r\n"'
+    # The picture of the window that the README shows, once two in a row are the same.
+    window=$(main_window)
+    import -window "$window" "$work/shot.png"
+    settled() {
+        import -window "$window" "$out/window-loaded.png"
+        cmp -s "$work/shot.png" "$out/window-loaded.png" && return 0
+        cp "$out/window-loaded.png" "$work/shot.png"
+        return 1
+    }
+    poll 10 settled || fail "the window did not settle for its picture"
+    ;;
+given_missing)
+    # The message of a file that cannot be opened, then the window as after that choice.
+    answer_box "" "$scenario-message.png"
+    expect_shown field 1 "\"$work/nessuno.txt\""
+    printf 'uno\n' >"$src"
+    printf 'uno\r\n\r\n' >"$expected"
+    choose_source "$src"
+    menu alt+t u
+    expect_bytes "$dest" "$expected"
+    ;;
+drop)
+    printf 'dati\r\n' >"$src"
+    cp "$src" "$work/source.orig"
+    printf 'altro\r\n' >"$work/altro.txt"
+    answer=$(drop_file "$src")
+    [ "$answer" = copia ] || fail "the drop was answered '$answer', not taken as a copy"
+    expect_shown label -1 '"1 linee"'
+    expect_shown field 1 "\"$src\""
+    import -window root "$out/$scenario-loaded.png"
+    # Now New is greyed: a second file is refused and the first stays the source.
+    answer=$(drop_file "$work/altro.txt")
+    [ "$answer" = rifiutato ] || fail "a drop while New is greyed was answered '$answer'"
+    expect_shown field 1 "\"$src\""
+    printf 'dati\r\r\n\r\n' >"$expected"
+    menu alt+t u
+    expect_bytes "$dest" "$expected"
+    cmp -s "$work/altro.txt" <(printf 'altro\r\n') || fail "the refused file was changed"
     ;;
 *)
     fail "unknown scenario"

@@ -45,6 +45,8 @@ std::optional<QString> TestSurface::openFileDialog(
     const QString &initialName, const QString &filter)
 {
     events << QStringLiteral("dialog: ") + initialName + QLatin1Char('|') + filter;
+    if (onDialog)
+        onDialog();
     if (dialogAnswers.empty())
         return std::nullopt;
     const bool chosen = dialogAnswers.front().has_value();

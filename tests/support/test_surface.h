@@ -139,6 +139,8 @@ public:
     std::function<void(int)> onYield;
     // Runs when a message is shown, before it is recorded as dismissed.
     std::function<void(const QString &)> onMessage;
+    // Runs while the open-file dialog is open, before it gives its answer.
+    std::function<void()> onDialog;
 
 private:
     Controls m_controls;

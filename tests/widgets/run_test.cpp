@@ -4,6 +4,7 @@
 #include "find_action.h"
 #include "platform/qt/qt_window.h"
 #include "qt_printers.h"
+#include "scripted_window.h"
 #include "temp_dir.h"
 
 #include <QAction>
@@ -16,38 +17,6 @@
 
 namespace quendo {
 namespace {
-
-// The real window with its modal boxes answered by the test.
-class ScriptedWindow : public QtWindow
-{
-public:
-    void showMessage(const QString &text) override { messages << text; }
-    QString askText(const QString &) override
-    {
-        if (answers.empty())
-            return {};
-        QString a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    std::optional<QString> openFileDialog(const QString &, const QString &) override
-    {
-        return path;
-    }
-    void yieldToEvents() override
-    {
-        ++yields;
-        if (onYield)
-            onYield(yields);
-        QtWindow::yieldToEvents();
-    }
-
-    QString path;
-    std::deque<QString> answers;
-    QStringList messages;
-    int yields = 0;
-    std::function<void(int)> onYield;
-};
 
 class WindowRunTest : public ::testing::Test
 {

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -18,9 +19,15 @@
 #include <QLibraryInfo>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QProxyStyle>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTimer>
 #include <QTranslator>
+#include <QWindow>
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -117,6 +124,16 @@ void installItalianTranslations(QCoreApplication &app)
         delete translator;
 }
 
+QRect placeOnScreen(const QRect &wanted, const QRect &available)
+{
+    const QSize size = wanted.size().boundedTo(available.size());
+    const int x = std::clamp(
+        wanted.x(), available.left(), available.left() + available.width() - size.width());
+    const int y = std::clamp(
+        wanted.y(), available.top(), available.top() + available.height() - size.height());
+    return QRect(QPoint(x, y), size);
+}
+
 std::unique_ptr<QMessageBox> makeMessageBox(QWidget *parent, const QString &text)
 {
     auto box = std::make_unique<QMessageBox>(parent);
@@ -183,6 +200,13 @@ QtWindow::QtWindow(QWidget *parent)
         *m_mnuNuovo, *m_mnuEsci, *m_mnuFiltri, *m_mnuUtility, *m_mnuStop });
 
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    // A file dragged onto any part of the window is the window's, also over a view or a
+    // field, which would otherwise take its name as text.
+    setAcceptDrops(true);
+    for (QWidget *child : findChildren<QWidget *>())
+        if (child->acceptDrops())
+            child->installEventFilter(this);
 }
 
 QtWindow::~QtWindow() = default;
@@ -301,8 +325,127 @@ void QtWindow::createStatusFrame(QWidget *client)
 void QtWindow::showAtStoredPosition()
 {
     layout()->activate();
-    setGeometry(QRect(kClientPosition - centralWidget()->pos(), size()));
+    placeAtStoredPosition();
     show();
+    // A window manager tells the size of its frame only once the window is shown.
+    const QMargins assumed = m_frameMargins;
+    QTimer::singleShot(0, this, [this, assumed] {
+        if (windowHandle() && windowHandle()->frameMargins() != assumed)
+            placeAtStoredPosition();
+    });
+}
+
+void QtWindow::placeAtStoredPosition()
+{
+    QScreen *screen = QGuiApplication::screenAt(kClientPosition);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    // The platform window, so that the frame around the client is known where it can be.
+    create();
+    m_frameMargins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    if (!m_shrunk)
+        m_naturalSize = size();
+    const QRect wanted(kClientPosition - centralWidget()->pos(), m_naturalSize);
+    if (!screen) {
+        setGeometry(wanted);
+        return;
+    }
+    const QRect frame = placeOnScreen(
+        wanted.translated(screen->geometry().topLeft()).marginsAdded(m_frameMargins),
+        screen->availableGeometry());
+    const QRect placed = frame.marginsRemoved(m_frameMargins);
+    if (placed.size() != size())
+        shrinkTo(placed.size());
+    setGeometry(placed);
+}
+
+void QtWindow::shrinkTo(QSize size)
+{
+    // The client keeps its fixed layout and scrolls inside a window that the screen can hold.
+    if (!m_shrunk) {
+        m_shrunk = true;
+        QWidget *client = takeCentralWidget();
+        auto *area = new QScrollArea(this);
+        area->setObjectName(QStringLiteral("clientArea"));
+        area->setFrameShape(QFrame::NoFrame);
+        area->setWidget(client);
+        setCentralWidget(area);
+        layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+    }
+    setFixedSize(size);
+}
+
+std::optional<QString> QtWindow::droppedFile(const QMimeData *data)
+{
+    if (!data || !data->hasUrls())
+        return std::nullopt;
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.first().isLocalFile())
+        return std::nullopt;
+    return fullPath(urls.first().toLocalFile());
+}
+
+QString QtWindow::fullPath(const QString &file)
+{
+    return QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath());
+}
+
+bool QtWindow::handleDrag(QDropEvent *event, bool drop)
+{
+    const std::optional<QString> file = droppedFile(event->mimeData());
+    // Never a move: the file manager would then delete the source.
+    const Qt::DropActions allowed = event->possibleActions() & (Qt::CopyAction | Qt::LinkAction);
+    if (!file || !allowed || !m_handler || !m_handler->acceptsSource()) {
+        event->setDropAction(Qt::IgnoreAction);
+        event->ignore();
+        return false;
+    }
+    event->setDropAction(allowed & Qt::CopyAction ? Qt::CopyAction : Qt::LinkAction);
+    event->accept();
+    // The dialog and the messages of a load must not run inside the drag's own handling.
+    if (drop)
+        QMetaObject::invokeMethod(
+            this,
+            [this, path = *file] {
+                if (m_handler)
+                    m_handler->openSource(path);
+            },
+            Qt::QueuedConnection);
+    return true;
+}
+
+void QtWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    handleDrag(event, false);
+}
+
+void QtWindow::dragMoveEvent(QDragMoveEvent *event)
+{
+    handleDrag(event, false);
+}
+
+void QtWindow::dropEvent(QDropEvent *event)
+{
+    handleDrag(event, true);
+}
+
+bool QtWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop: {
+        auto *drag = static_cast<QDropEvent *>(event);
+        // Text dragged inside or between the views stays theirs.
+        if (!drag->mimeData() || !drag->mimeData()->hasUrls())
+            break;
+        handleDrag(drag, event->type() == QEvent::Drop);
+        return true;
+    }
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 QWidget *QtWindow::dialogParent()
@@ -357,7 +500,7 @@ std::optional<QString> QtWindow::openFileDialog(const QString &initialName, cons
     const QStringList chosen = dialog->selectedFiles();
     if (chosen.isEmpty())
         return std::nullopt;
-    return QDir::toNativeSeparators(QFileInfo(chosen.first()).absoluteFilePath());
+    return fullPath(chosen.first());
 }
 
 void QtWindow::closeEvent(QCloseEvent *event)

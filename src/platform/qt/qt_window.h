@@ -13,6 +13,8 @@
 #include <optional>
 
 class QCoreApplication;
+class QDropEvent;
+class QMimeData;
 class QFileDialog;
 class QInputDialog;
 class QMessageBox;
@@ -28,6 +30,11 @@ class WidgetSwitch;
 
 // Qt's own texts (dialog buttons, the file dialog) in Italian, like the rest of the program.
 void installItalianTranslations(QCoreApplication &app);
+
+// Where a window of this frame goes on a screen's free area: where it is wanted when it fits,
+// else moved the least that makes it fit, and made smaller only along a side longer than the
+// area.
+QRect placeOnScreen(const QRect &wanted, const QRect &available);
 
 // The dialogs as the window opens them; exec() shows them modally.
 std::unique_ptr<QMessageBox> makeMessageBox(QWidget *parent, const QString &text);
@@ -45,8 +52,13 @@ public:
     explicit QtWindow(QWidget *parent = nullptr);
     ~QtWindow() override;
 
-    // Shows the window with its client area (below the menu bar) at the stored position.
+    // Shows the window with its client area (below the menu bar) at the stored position, or
+    // as near to it as the screen allows (see placeOnScreen).
     void showAtStoredPosition();
+    // A file's full path, as the open-file dialog gives it.
+    static QString fullPath(const QString &file);
+    // The local file that a drag would hand over, or nothing (several files, a remote URL).
+    static std::optional<QString> droppedFile(const QMimeData *data);
 
     Controls &controls() override { return *m_controls; }
     void setCommandHandler(CommandHandler *handler) override { m_handler = handler; }
@@ -61,6 +73,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createMenus();
@@ -68,9 +84,17 @@ private:
     void createStatusFrame(QWidget *client);
     QAction *addCommand(QMenu *menu, const char *name, const QString &caption, Command command);
     QWidget *dialogParent();
+    // Accepts or refuses a drag or drop of a file; a drop is taken once the drag has ended.
+    bool handleDrag(QDropEvent *event, bool drop);
+    void placeAtStoredPosition();
+    // Puts the client area into a scroll area, for a screen too small for the window.
+    void shrinkTo(QSize size);
 
     CommandHandler *m_handler = nullptr;
     bool m_busy = false;
+    bool m_shrunk = false;
+    QSize m_naturalSize;
+    QMargins m_frameMargins;
 
     LineField *m_edPath = nullptr;
     ByteView *m_edFile = nullptr;

@@ -1,0 +1,60 @@
+// A stand-in for a file manager: a small window that, pressed with the mouse, drags one file
+// as a file manager does (a local URL, offering copy, move and link). It prints "trascina" when
+// the drag begins, then what the drop target answered: "copia", "collegamento", "spostamento"
+// or "rifiutato".
+//   drag_source FILE
+#include <QApplication>
+#include <QDrag>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+#include <QWidget>
+#include <cstdio>
+
+namespace {
+
+class DragSource : public QWidget
+{
+public:
+    explicit DragSource(const QString &file)
+        : m_file(file)
+    {
+        setWindowTitle(QStringLiteral("sorgente del trascinamento"));
+        setFixedSize(120, 80);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *) override
+    {
+        auto *drag = new QDrag(this);
+        auto *data = new QMimeData;
+        data->setUrls({ QUrl::fromLocalFile(m_file) });
+        drag->setMimeData(data);
+        std::printf("trascina\n");
+        std::fflush(stdout);
+        const Qt::DropAction done
+            = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::MoveAction);
+        const char *answer = done == Qt::CopyAction ? "copia"
+            : done == Qt::LinkAction                ? "collegamento"
+            : done == Qt::MoveAction                ? "spostamento"
+                                                    : "rifiutato";
+        std::printf("%s\n", answer);
+        std::fflush(stdout);
+    }
+
+private:
+    QString m_file;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (argc != 2)
+        return 2;
+    DragSource source(QString::fromLocal8Bit(argv[1]));
+    source.move(1100, 40);
+    source.show();
+    return app.exec();
+}
