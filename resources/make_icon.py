@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Draws the program's icon, a sheet of text with an arrow leading out of it, as two 16-colour
-XPM images (32x32 and 16x16). Run it in this folder after a change; the build uses its output."""
+XPM images (32x32 and 16x16) and, from the 32x32 picture, a scalable SVG of the same pixels.
+Run it in this folder after a change (make_icons.sh runs it, then scales the launcher PNGs);
+the build uses its output."""
 
 # The classic 16-colour palette, one XPM key each.
 PALETTE = {
@@ -77,6 +79,29 @@ def write_xpm(name, img):
         f.write("\n".join(header) + "\n" + rows + "\n};\n")
 
 
+def write_svg(name, img):
+    # One rectangle per run of a colour along a row, edges kept sharp at every size.
+    size = len(img)
+    rects = []
+    for y, row in enumerate(img):
+        x = 0
+        while x < size:
+            key = row[x]
+            end = x
+            while end < size and row[end] == key:
+                end += 1
+            if PALETTE[key] != "None":
+                rects.append(
+                    f'<rect x="{x}" y="{y}" width="{end - x}" height="1" fill="{PALETTE[key]}"/>')
+            x = end
+    with open(name, "w") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n')
+        f.write(f'<svg xmlns="http://www.w3.org/2000/svg" width="{size}" height="{size}" '
+                f'viewBox="0 0 {size} {size}" shape-rendering="crispEdges">\n')
+        f.write("\n".join(rects) + "\n</svg>\n")
+
+
 if __name__ == "__main__":
     write_xpm("quendo32.xpm", draw(32))
     write_xpm("quendo16.xpm", draw(16))
+    write_svg("quendo.svg", draw(32))

@@ -12,6 +12,7 @@ packages=(
   xvfb xauth xdotool imagemagick x11-utils
   dbus at-spi2-core gir1.2-atspi-2.0 python3-gi
   acl attr
+  help2man man-db desktop-file-utils appstream bash-completion zsh python3
   clang libclang-rt-14-dev
   clang-format
 )

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Installs the build into a scratch prefix and checks that a desktop finds the program there.
+# Installs the build into a scratch prefix and checks that a desktop and a shell find the
+# programs there: the desktop entry, icons, metainfo, manual pages and completion.
 #   check.sh BUILD_DIR
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+resources=$here/../../resources
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$1" --prefix "$prefix" >/dev/null
@@ -15,10 +18,109 @@ done
 entry=$prefix/share/applications/quendo.desktop
 [ -f "$entry" ] || fail "no desktop entry"
 grep -qx 'Type=Application' "$entry" || fail "the entry is not an application"
-grep -qx 'Exec=quendo' "$entry" || fail "the entry does not start the program"
+grep -qx 'Exec=quendo %f' "$entry" || fail "the entry does not start the program on a file"
+grep -qx 'MimeType=text/plain;' "$entry" || fail "the entry does not offer to open text files"
 grep -qx 'Icon=quendo' "$entry" || fail "the entry names no icon"
+report=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $report"
+[ -z "$report" ] || fail "desktop-file-validate: $report"
 for size in 32 16; do
     icon=$prefix/share/icons/hicolor/${size}x${size}/apps/quendo.xpm
     grep -q "\"$size $size 16 " "$icon" || fail "no 16-colour ${size}x${size} icon"
 done
+
+# The launcher icons: each size, pixel for pixel the window's picture scaled by a whole factor.
+scratch=$(mktemp -d)
+for row in 48:16 64:32 128:32 256:32; do
+    size=${row%:*} from=${row#*:}
+    icon=$prefix/share/icons/hicolor/${size}x${size}/apps/quendo.png
+    [ "$(identify -format '%m %wx%h' "$icon")" = "PNG ${size}x${size}" ] || fail "no ${size}x${size} PNG icon"
+    convert "$resources/quendo$from.xpm" -scale "${size}x${size}" "$scratch/scaled.png"
+    difference=$(compare -metric AE "$icon" "$scratch/scaled.png" null: 2>&1) || true
+    [ "$difference" = 0 ] || fail "the ${size}x${size} icon is not the ${from}x${from} picture scaled ($difference pixels differ)"
+done
+svg=$prefix/share/icons/hicolor/scalable/apps/quendo.svg
+[ -f "$svg" ] || fail "no scalable icon"
+python3 - "$svg" "$resources/quendo32.xpm" <<'PY' || fail "the scalable icon is not the 32x32 picture"
+import re, sys
+svg, xpm = open(sys.argv[1]).read(), open(sys.argv[2]).read()
+rows = re.findall(r'"([^"]*)"', xpm)
+width, height, colours, _ = map(int, rows[0].split())
+palette = {r[0]: r.split(" c ")[1] for r in rows[1:1 + colours]}
+picture = [[palette[k] for k in r] for r in rows[1 + colours:]]
+drawn = [["None"] * width for _ in range(height)]
+for x, y, w, h, fill in re.findall(
+        r'<rect x="(\d+)" y="(\d+)" width="(\d+)" height="(\d+)" fill="([^"]+)"/>', svg):
+    for j in range(int(y), int(y) + int(h)):
+        for i in range(int(x), int(x) + int(w)):
+            drawn[j][i] = fill
+sys.exit(0 if drawn == picture and f'viewBox="0 0 {width} {height}"' in svg else 1)
+PY
+# The committed icons are what the script draws.
+drawn=$scratch/drawn
+"$resources/make_icons.sh" "$drawn"
+for file in quendo16.xpm quendo32.xpm quendo.svg quendo48.png quendo64.png quendo128.png quendo256.png; do
+    cmp -s "$drawn/$file" "$resources/$file" || fail "resources/$file is not what make_icons.sh draws"
+done
+rm -rf "$scratch"
+
+metainfo=$prefix/share/metainfo/org.example.Quendo.metainfo.xml
+[ -f "$metainfo" ] || fail "no metainfo"
+report=$(appstreamcli validate --no-net "$metainfo" 2>&1) || fail "appstreamcli validate: $report"
+grep -q '<launchable type="desktop-id">quendo.desktop</launchable>' "$metainfo" \
+    || fail "the metainfo does not name the desktop entry"
+grep -q '<screenshot type="default">' "$metainfo" || fail "the metainfo shows no screenshot"
+
+# Manual pages: Italian, and naming every long option that the program's help names.
+for program in quendo quendo-cli; do
+    page=$prefix/share/man/man1/$program.1
+    [ -f "$page" ] || fail "no manual page for $program"
+    text=$(MANWIDTH=100 man -l "$page" 2>/dev/null | col -b)
+    for heading in NOME SINTASSI DESCRIZIONE; do
+        grep -qx "$heading" <<<"$text" || fail "the page of $program has no $heading"
+    done
+    grep -q "^       $program " <<<"$text" || fail "the page of $program has no synopsis"
+    for option in $("$prefix/bin/$program" --help | grep -oE -- '--[a-z-]+' | sort -u); do
+        grep -q -- "$option" <<<"$text" || fail "the page of $program does not name $option"
+    done
+done
+
+# Completion, as the shells load it from this prefix.
+completions=$prefix/share/bash-completion/completions
+for program in quendo quendo-cli; do
+    spec=$(bash -c "source '$completions/$program'; complete -p $program") || fail "bash: no completion for $program"
+    grep -q -- "-F _" <<<"$spec" || fail "bash: $spec"
+done
+cd "$(mktemp -d)"
+touch dati.txt altro.txt
+complete_words() { # PROGRAM WORD... : what bash offers for the last word
+    bash -c 'source "$1/$2"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); "$(complete -p "$1" | sed "s/.*-F \([^ ]*\).*/\1/")"; printf "%s\n" "${COMPREPLY[@]}" | sort | tr "\n" " "' \
+        _ "$completions" "$@"
+}
+while IFS='|' read -r words expected; do
+    read -ra typed <<<"$words"
+    [[ $words == *" " ]] && typed+=("") # the word being completed is still empty
+    got=$(complete_words "${typed[@]}")
+    [ "$got" = "$expected" ] || fail "bash: '$words' gives '$got', not '$expected'"
+done <<'TABLE'
+quendo-cli f|fixlen 
+quendo-cli |ascii fixlen number replace unix 
+quendo-cli unix d|dati.txt 
+quendo-cli unix --tr|--truncate 
+quendo-cli ascii --t|--terminator --truncate 
+quendo-cli unix --t|--truncate 
+quendo-cli replace -q --f|--find 
+quendo-cli fixlen -o d|dati.txt 
+quendo-cli -q number a|altro.txt 
+quendo-cli ascii -t ; d|dati.txt 
+quendo --v|--version 
+quendo a|altro.txt 
+TABLE
+# Every long option of the help is offered after some operation.
+offered=$(for op in unix ascii fixlen replace number; do complete_words quendo-cli "$op" -; done)
+for option in $("$prefix/bin/quendo-cli" --help | grep -oE -- '--[a-z-]+' | sort -u); do
+    grep -qw -- "$option" <<<"$offered" || fail "bash does not offer $option"
+    grep -q -- "$option" "$prefix/share/zsh/site-functions/_quendo-cli" || fail "zsh does not offer $option"
+done
+registered=$(zsh -fc "fpath=($prefix/share/zsh/site-functions \$fpath); autoload -Uz compinit; compinit -u -d $PWD/dump; print -- \$_comps[quendo-cli] \$_comps[quendo]")
+[ "$registered" = "_quendo-cli _quendo" ] || fail "zsh does not find the completion ($registered)"
 echo "ok: installed under $prefix"

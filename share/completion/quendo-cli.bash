@@ -1,0 +1,53 @@
+# bash completion for quendo-cli: the operation first, then its options and the source files.
+
+_quendo_cli()
+{
+    local cur=${COMP_WORDS[COMP_CWORD]} prev=
+    ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
+    COMPREPLY=()
+
+    # The value of an option: a file for -o, nothing to offer for typed texts and numbers.
+    case $prev in
+    -o | --output)
+        compopt -o filenames 2>/dev/null
+        COMPREPLY=($(compgen -f -- "$cur"))
+        return
+        ;;
+    -t | --terminator | -n | --length | -f | --find | -r | --replace)
+        return
+        ;;
+    esac
+
+    # The operation is the first word that is not an option or an option's value.
+    local i word operation= ended=
+    for ((i = 1; i < COMP_CWORD; i++)); do
+        word=${COMP_WORDS[i]}
+        if [[ -z $ended && $word == -- ]]; then
+            ended=1
+        elif [[ -z $ended && $word == -* ]]; then
+            case $word in
+            -o | --output | -t | --terminator | -n | --length | -f | --find | -r | --replace)
+                ((i++)) ;;
+            esac
+        else
+            operation=$word
+            break
+        fi
+    done
+
+    if [[ -z $ended && $cur == -* ]]; then
+        local options="-o --output --truncate -q --quiet --help --version"
+        case $operation in
+        ascii) options+=" -t --terminator" ;;
+        fixlen) options+=" -n --length" ;;
+        replace) options+=" -f --find -r --replace" ;;
+        esac
+        COMPREPLY=($(compgen -W "$options" -- "$cur"))
+    elif [[ -z $operation ]]; then
+        COMPREPLY=($(compgen -W "unix ascii fixlen replace number" -- "$cur"))
+    else
+        compopt -o filenames 2>/dev/null
+        COMPREPLY=($(compgen -f -- "$cur"))
+    fi
+}
+complete -F _quendo_cli quendo-cli
