@@ -1,7 +1,8 @@
 // A stand-in for a file manager: a small window that, pressed with the mouse, drags one file
 // as a file manager does (a local URL, offering copy, move and link). It prints "trascina" when
-// the drag begins, then what the drop target answered: "copia", "collegamento", "spostamento"
-// or "rifiutato".
+// the drag begins, "offre ACTION" each time the window under the pointer answers with another
+// action, and at the end what the drop target answered. ACTION is "copia", "collegamento",
+// "spostamento" or "rifiutato".
 //   drag_source FILE
 #include <QApplication>
 #include <QDrag>
@@ -12,6 +13,20 @@
 #include <cstdio>
 
 namespace {
+
+const char *named(Qt::DropAction action)
+{
+    switch (action) {
+    case Qt::CopyAction:
+        return "copia";
+    case Qt::LinkAction:
+        return "collegamento";
+    case Qt::MoveAction:
+        return "spostamento";
+    default:
+        return "rifiutato";
+    }
+}
 
 class DragSource : public QWidget
 {
@@ -30,15 +45,15 @@ protected:
         auto *data = new QMimeData;
         data->setUrls({ QUrl::fromLocalFile(m_file) });
         drag->setMimeData(data);
+        connect(drag, &QDrag::actionChanged, [](Qt::DropAction action) {
+            std::printf("offre %s\n", named(action));
+            std::fflush(stdout);
+        });
         std::printf("trascina\n");
         std::fflush(stdout);
         const Qt::DropAction done
             = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::MoveAction);
-        const char *answer = done == Qt::CopyAction ? "copia"
-            : done == Qt::LinkAction                ? "collegamento"
-            : done == Qt::MoveAction                ? "spostamento"
-                                                    : "rifiutato";
-        std::printf("%s\n", answer);
+        std::printf("%s\n", named(done));
         std::fflush(stdout);
     }
 
