@@ -262,7 +262,8 @@ esac
 pid=$!
 
 answer_box "" "$scenario-welcome.png"
-main_window >/dev/null
+# A file that cannot be opened gives its message over the window first.
+[ "$scenario" = given_missing ] || main_window >/dev/null
 
 case "$scenario" in
 load)
