@@ -13,6 +13,10 @@ _quendo_cli()
         COMPREPLY=($(compgen -f -- "$cur"))
         return
         ;;
+    -e | --encoding)
+        COMPREPLY=($(compgen -W "auto utf-8 windows-1252" -- "$cur"))
+        return
+        ;;
     -t | --terminator | -n | --length | -f | --find | -r | --replace)
         return
         ;;
@@ -26,7 +30,7 @@ _quendo_cli()
             ended=1
         elif [[ -z $ended && $word == -* ]]; then
             case $word in
-            -o | --output | -t | --terminator | -n | --length | -f | --find | -r | --replace)
+            -o | --output | -e | --encoding | -t | --terminator | -n | --length | -f | --find | -r | --replace)
                 ((i++)) ;;
             esac
         else
@@ -36,7 +40,7 @@ _quendo_cli()
     done
 
     if [[ -z $ended && $cur == -* ]]; then
-        local options="-o --output --truncate -q --quiet --help --version"
+        local options="-o --output -e --encoding --truncate -q --quiet --help --version"
         case $operation in
         ascii) options+=" -t --terminator" ;;
         fixlen) options+=" -n --length" ;;

@@ -110,6 +110,9 @@ quendo-cli ascii --t|--terminator --truncate
 quendo-cli unix --t|--truncate 
 quendo-cli replace -q --f|--find 
 quendo-cli fixlen -o d|dati.txt 
+quendo-cli unix -e u|utf-8 
+quendo-cli unix --encoding |auto utf-8 windows-1252 
+quendo-cli unix -e utf-8 d|dati.txt 
 quendo-cli -q number a|altro.txt 
 quendo-cli ascii -t ; d|dati.txt 
 quendo --v|--version 
