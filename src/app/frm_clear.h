@@ -81,6 +81,10 @@ private:
     // False (after telling the user) when the destination is not given or names the source
     // file itself.
     bool destinationIsNotSource(const std::string &destination);
+    // Replaces the destination that the field names at this moment with text as one record;
+    // false (after telling the user) when the field is empty or names the source, or the write
+    // failed.
+    bool writeResult(const std::string &text);
 
     // The window's pauses during a run: the run's own updates, then the window's events.
     class Pacing final : public Pacer

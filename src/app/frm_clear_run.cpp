@@ -207,6 +207,19 @@ bool Frm_clear::destinationIsNotSource(const std::string &destination)
     return false;
 }
 
+bool Frm_clear::writeResult(const std::string &text)
+{
+    // The field may have changed while the run took the window's events.
+    const std::string destination = destinationPath();
+    if (!destinationIsNotSource(destination))
+        return false;
+    FileError error;
+    if (writeRecordOverwrite(destination, m_encoding.destinationStart(), text, error))
+        return true;
+    m_surface.showMessage(text::cannotWriteDestination(m_c.ed_path_dest.text(), error.error));
+    return false;
+}
+
 bool Frm_clear::askBytes(const QString &prompt, std::string &answer, QString *typed)
 {
     QString reply = m_surface.askText(prompt);
@@ -306,10 +319,7 @@ void Frm_clear::UnixToWindows()
         m_c.ProgressBar1.setValue(std::min(static_cast<float>(core.steps()), max));
     m_c.ed_file_new.setBytes(view(m_state.text_buffer));
     m_c.StatusBar1.setSimpleText(text::kDone);
-    FileError error;
-    if (!writeRecordOverwrite(
-            destinationPath(), m_encoding.destinationStart(), m_state.text_buffer, error))
-        m_surface.showMessage(text::cannotWriteDestination(m_c.ed_path_dest.text(), error.error));
+    writeResult(m_state.text_buffer);
 }
 
 void Frm_clear::TerminatorToLineEnd(const std::string &terminator_entry)
@@ -337,12 +347,8 @@ void Frm_clear::TerminatorToLineEnd(const std::string &terminator_entry)
         = std::min<std::int64_t>(core.terminators(), std::int64_t(m_state.line_count) - 1);
     if (shown >= 1)
         m_c.ProgressBar1.setValue(static_cast<float>(shown));
-    FileError error;
-    if (!writeRecordOverwrite(
-            destinationPath(), m_encoding.destinationStart(), m_state.text_buffer, error)) {
-        m_surface.showMessage(text::cannotWriteDestination(m_c.ed_path_dest.text(), error.error));
+    if (!writeResult(m_state.text_buffer))
         return;
-    }
     m_c.ed_file_new.setBytes(view(m_state.text_buffer));
     m_c.StatusBar1.setPanelText(1, text::kDone);
 }
@@ -382,14 +388,10 @@ void Frm_clear::FixedLengthLines()
     m_state.work_line = std::move(out.text());
     m_state.step_count = clamp32(core.steps());
     m_c.ed_file_new.setBytes(view(m_state.work_line));
-    FileError error;
-    if (!writeRecordOverwrite(
-            destinationPath(), m_encoding.destinationStart(), m_state.work_line, error)) {
-        m_surface.showMessage(text::cannotWriteDestination(m_c.ed_path_dest.text(), error.error));
-        m_c.ProgressBar1.setValue(0);
-        return;
-    }
+    const bool written = writeResult(m_state.work_line);
     m_c.ProgressBar1.setValue(0);
+    if (!written)
+        return;
     m_c.StatusBar1.setSimpleText(text::kDone);
 }
 

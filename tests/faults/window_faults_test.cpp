@@ -99,6 +99,15 @@ QStringList said(const std::string &message)
     return { QString::fromStdString(message) };
 }
 
+std::string isTheSource(const std::string &shown)
+{
+    return "Il file di destinazione " + quoted(shown)
+        + " è il file di origine stesso: scegliere un altro file di destinazione.";
+}
+
+const std::string kNoDestination = "Nessun file di destinazione indicato: scriverne il percorso "
+                                   "nel campo sotto il righello.";
+
 // Writes past a size fail with EFBIG instead of ending the process, while this lives.
 class FileSizeLimit
 {
@@ -382,11 +391,39 @@ TEST_F(WindowFaults, TheSourceUnderAnyNameIsRefusedAsDestination)
         for (const WindowOperation &op : windowOperations()) {
             SCOPED_TRACE(from + " -> " + to + " " + op.name);
             runInto(op, to);
-            EXPECT_EQ(s.messages,
-                said("Il file di destinazione " + quoted(to)
-                    + " è il file di origine stesso: scegliere un altro file di destinazione."));
+            EXPECT_EQ(s.messages, said(isTheSource(to)));
             EXPECT_TRUE(s.prompts.isEmpty()) << "refused before anything is asked";
             EXPECT_EQ(readFile(source), kSource);
+            EXPECT_EQ(entriesOf(dir.path()), before);
+            expectAfterRun();
+        }
+    }
+}
+
+TEST_F(WindowFaults, ADestinationFieldChangedDuringARunIsCheckedAtTheWrite)
+{
+    const std::string source = load(kSource);
+    std::filesystem::create_symlink("a.txt", dir.path("link.txt"));
+    const std::string destination = dir.write("a_New.txt", kEarlier);
+    const std::vector<std::string> before = entriesOf(dir.path());
+    const std::pair<std::string, std::string> changes[] = {
+        { source, isTheSource(source) },
+        { dir.path("link.txt"), isTheSource(dir.path("link.txt")) },
+        { dir.path("./a.txt"), isTheSource(dir.path("./a.txt")) },
+        { "", kNoDestination },
+    };
+    for (const WindowOperation &op : windowOperations()) {
+        // These two take no events while they run: the field cannot change.
+        if (op.command == Command::Unix || op.command == Command::Ascii)
+            continue;
+        for (const auto &[typed, refusal] : changes) {
+            SCOPED_TRACE(typed + " " + op.name);
+            s.onYield = [&, typed = typed](int) { s.ed_path_dest.setText(q(typed)); };
+            runInto(op, destination);
+            s.onYield = nullptr;
+            EXPECT_EQ(s.messages, said(refusal));
+            EXPECT_EQ(readFile(source), kSource);
+            EXPECT_EQ(readFile(destination), kEarlier);
             EXPECT_EQ(entriesOf(dir.path()), before);
             expectAfterRun();
         }
