@@ -116,7 +116,8 @@ public:
         }
         std::size_t written = 0;
         FileError error;
-        bool ok = appendRecords(m_destination, m_destBytes, m_destEnds, written, error);
+        bool ok = appendRecords(
+            m_destination, m_destBytes, m_destEnds, written, error, FifoOpen::FailWithoutReader);
         if (written > 0) {
             m_w.m_c.ed_file.appendBytes(
                 QByteArray::fromRawData(m_sourceView.data(), qsizetype(m_sourceEnds[written - 1])));
@@ -214,7 +215,8 @@ bool Frm_clear::writeResult(const std::string &text)
     if (!destinationIsNotSource(destination))
         return false;
     FileError error;
-    if (writeRecordOverwrite(destination, m_encoding.destinationStart(), text, error))
+    if (writeRecordOverwrite(
+            destination, m_encoding.destinationStart(), text, error, FifoOpen::FailWithoutReader))
         return true;
     m_surface.showMessage(text::cannotWriteDestination(m_c.ed_path_dest.text(), error.error));
     return false;

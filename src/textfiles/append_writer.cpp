@@ -1,5 +1,7 @@
 #include "textfiles/append_writer.h"
 
+#include "textfiles/write_all.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -31,18 +33,16 @@ void AppendWriter::reset(const std::string &name)
     m_error = FileError { name, 0 };
 }
 
-bool AppendWriter::open(const std::string &path)
+bool AppendWriter::open(const std::string &path, FifoOpen fifo)
 {
     reset(path);
     if (path.empty()) {
         m_error.error = ENOENT;
         return false;
     }
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        m_error.error = errno;
+    int fd = openForWriting(AT_FDCWD, path.c_str(), O_APPEND | O_CREAT, fifo, m_error.error, 0666);
+    if (fd < 0)
         return false;
-    }
     struct stat st
     {
     };
@@ -170,10 +170,12 @@ bool AppendWriter::closeAtLastRecord()
 }
 
 bool appendRecords(const std::string &path, std::string_view bytes,
-    const std::vector<std::size_t> &recordEnds, std::size_t &recordsWritten, FileError &error)
+    const std::vector<std::size_t> &recordEnds, std::size_t &recordsWritten, FileError &error,
+    FifoOpen fifo)
 {
     AppendWriter writer;
-    const bool ok = writer.open(path) && writer.writeRecords(bytes, recordEnds) && writer.close();
+    const bool ok
+        = writer.open(path, fifo) && writer.writeRecords(bytes, recordEnds) && writer.close();
     recordsWritten = std::size_t(writer.recordsWritten());
     error = writer.error();
     return ok;

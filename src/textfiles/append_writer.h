@@ -26,7 +26,7 @@ public:
     AppendWriter &operator=(const AppendWriter &) = delete;
 
     // Opens path for appending, creating it when missing.
-    bool open(const std::string &path);
+    bool open(const std::string &path, FifoOpen fifo = FifoOpen::WaitForReader);
     // Writes to an already open descriptor, which the writer neither closes nor cuts back.
     void attach(int fd, const std::string &name);
     // Adds bytes to the current record. False once a write has failed.
@@ -77,6 +77,7 @@ private:
 // and recordEnds the offset just past each one. Reports in recordsWritten how many were added
 // whole; on failure nothing of a later record stays in the file.
 bool appendRecords(const std::string &path, std::string_view bytes,
-    const std::vector<std::size_t> &recordEnds, std::size_t &recordsWritten, FileError &error);
+    const std::vector<std::size_t> &recordEnds, std::size_t &recordsWritten, FileError &error,
+    FifoOpen fifo = FifoOpen::WaitForReader);
 
 } // namespace quendo

@@ -1,5 +1,7 @@
 #include "textfiles/file_messages.h"
 
+#include "textfiles/file_errors.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -52,6 +54,8 @@ std::string reasonText(int error)
         return "memoria insufficiente";
     case EBADF:
         return "il file non è aperto per questa operazione";
+    case kNoReader:
+        return "nessun programma legge da questa pipe con nome (FIFO)";
     default:
         return std::string("errore di sistema ") + std::to_string(error) + " ("
             + std::strerror(error) + ")";

@@ -7,7 +7,8 @@
 
 namespace quendo {
 
-// The reason for an errno value, in Italian, without a final full stop.
+// The reason for an errno value, or for a failure that textfiles/file_errors.h names, in
+// Italian, without a final full stop.
 std::string reasonText(int error);
 
 namespace messages {

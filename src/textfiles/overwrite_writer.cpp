@@ -208,7 +208,7 @@ bool OverwriteWriter::keepMetadata(const struct stat &st)
     return true;
 }
 
-bool OverwriteWriter::open(const std::string &path)
+bool OverwriteWriter::open(const std::string &path, FifoOpen fifo)
 {
     abort();
     m_error = FileError { path, 0 };
@@ -224,8 +224,9 @@ bool OverwriteWriter::open(const std::string &path)
         return fail(EISDIR);
     if (exists && !S_ISREG(st.st_mode)) {
         m_direct = true;
-        m_fd = ::openat(m_folder, m_name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        return m_fd >= 0 || fail(errno);
+        int error = 0;
+        m_fd = openForWriting(m_folder, m_name.c_str(), O_TRUNC, fifo, error);
+        return m_fd >= 0 || fail(error);
     }
     if (exists && ::faccessat(m_folder, m_name.c_str(), W_OK, 0) != 0)
         return fail(errno);

@@ -21,7 +21,7 @@ public:
     OverwriteWriter &operator=(const OverwriteWriter &) = delete;
 
     // A symbolic link is written through, also when what it names does not exist yet.
-    bool open(const std::string &path);
+    bool open(const std::string &path, FifoOpen fifo = FifoOpen::WaitForReader);
     bool write(std::string_view bytes);
     // Puts the new content in the destination's place; on failure the earlier file stays.
     bool commit();

@@ -62,11 +62,11 @@ bool appendsFromStart(const std::string &path)
     return st.st_size == 0;
 }
 
-bool writeRecordOverwrite(
-    const std::string &path, std::string_view start, std::string_view text, FileError &error)
+bool writeRecordOverwrite(const std::string &path, std::string_view start, std::string_view text,
+    FileError &error, FifoOpen fifo)
 {
     OverwriteWriter writer;
-    const bool ok = writer.open(path) && writer.write(start) && writer.write(text)
+    const bool ok = writer.open(path, fifo) && writer.write(start) && writer.write(text)
         && writer.write(kRecordEnd) && writer.commit();
     if (!ok)
         error = writer.error();

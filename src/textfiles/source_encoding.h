@@ -47,7 +47,7 @@ bool appendsFromStart(const std::string &path);
 
 // Overwrite mode for one record that begins with start: the destination becomes start, text
 // and CR LF.
-bool writeRecordOverwrite(
-    const std::string &path, std::string_view start, std::string_view text, FileError &error);
+bool writeRecordOverwrite(const std::string &path, std::string_view start, std::string_view text,
+    FileError &error, FifoOpen fifo = FifoOpen::WaitForReader);
 
 } // namespace quendo

@@ -1,6 +1,8 @@
 #include "textfiles/write_all.h"
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quendo {
@@ -23,6 +25,32 @@ bool writeAll(int fd, std::string_view bytes, std::size_t &written, int &error)
         written += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+int openForWriting(int folder, const char *path, int flags, FifoOpen fifo, int &error, mode_t mode)
+{
+    const bool wait = fifo == FifoOpen::WaitForReader;
+    const int fd
+        = ::openat(folder, path, O_WRONLY | O_CLOEXEC | flags | (wait ? 0 : O_NONBLOCK), mode);
+    if (fd < 0) {
+        error = errno;
+        struct stat st
+        {
+        };
+        // Opened so, a FIFO without a reader refuses with ENXIO, which a device may give too.
+        if (error == ENXIO && ::fstatat(folder, path, &st, 0) == 0 && S_ISFIFO(st.st_mode))
+            error = kNoReader;
+        return -1;
+    }
+    if (wait)
+        return fd;
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        error = errno;
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 } // namespace quendo

@@ -5,6 +5,7 @@
 #include "window_fixture.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <optional>
 #include <sys/resource.h>
@@ -148,9 +149,11 @@ protected:
 
     // The window's logic in a process of its own, as an unprivileged user.
     ChildResult probe(const std::vector<std::string> &prefix, const WindowOperation &op,
-        const std::string &source, const std::string &destination)
+        const std::string &source, const std::string &destination,
+        std::chrono::milliseconds timeout = std::chrono::seconds(60))
     {
         ChildCall call;
+        call.timeout = timeout;
         call.argv = prefix;
         call.argv.insert(call.argv.end(), { WINDOW_PROBE_PATH, source, destination, op.name });
         call.argv.insert(call.argv.end(), op.answers.begin(), op.answers.end());
@@ -427,6 +430,46 @@ TEST_F(WindowFaults, ADestinationFieldChangedDuringARunIsCheckedAtTheWrite)
             EXPECT_EQ(entriesOf(dir.path()), before);
             expectAfterRun();
         }
+    }
+}
+
+// What a reader that opened the FIFO before the writer finds in it, once the writer is done.
+std::string drained(int fd)
+{
+    std::string bytes;
+    char block[4096];
+    for (ssize_t n; (n = ::read(fd, block, sizeof block)) > 0;)
+        bytes.append(block, std::size_t(n));
+    return bytes;
+}
+
+TEST_F(WindowFaults, AFifoThatNoProgramReadsIsRefusedWithoutWaiting)
+{
+    const std::string source = dir.write("a.txt", kSource);
+    const std::string fifo = dir.path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const WindowOperation &op : windowOperations()) {
+        SCOPED_TRACE(op.name);
+        ChildResult r = probe({}, op, source, fifo, std::chrono::seconds(10));
+        EXPECT_FALSE(r.timedOut) << "the window waited for a reader";
+        EXPECT_EQ(r.out,
+            "message: "
+                + refusalFor(op, fifo, "nessun programma legge da questa pipe con nome (FIFO)")
+                + "\nafter run: ok\n");
+
+        // With a reader the bytes go through as to any other destination.
+        const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        r = probe({}, op, source, fifo, std::chrono::seconds(10));
+        const std::string summary = op.counted
+            ? "message: Linee analizzate: " + std::to_string(op.counted(kSource)) + "\n"
+            : std::string();
+        EXPECT_EQ(r.out, summary + "after run: ok\n");
+        Bytes expected;
+        op.reference(kSource, expected);
+        EXPECT_EQ(drained(reader), expected.text);
+        ::close(reader);
+        EXPECT_EQ(readFile(source), kSource);
     }
 }
 
