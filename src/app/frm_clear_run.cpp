@@ -7,6 +7,7 @@
 #include "operations/fixed_length.h"
 #include "operations/line_numbering.h"
 #include "operations/operation_table.h"
+#include "operations/stop_signals.h"
 #include "operations/terminator_to_line_end.h"
 #include "operations/unix_to_windows.h"
 #include "textfiles/append_writer.h"
@@ -309,8 +310,14 @@ void Frm_clear::UnixToWindows()
     out.text().reserve(m_source.sizeHint() + m_source.sizeHint() / 16 + 2);
     UnixToWindowsCore core;
     NoPauses noPauses;
-    if (runChunks(m_source, core, out, noPauses) == RunEnd::ReadFailed) {
+    const RunEnd end = runChunks(m_source, core, out, noPauses);
+    if (end == RunEnd::ReadFailed) {
         m_surface.showMessage(text::cannotReadSource(m_state.source_path, m_source.error().error));
+        return;
+    }
+    // Only a stop signal stops a run without pauses; what was made of the text is dropped.
+    if (end == RunEnd::Stopped) {
+        m_surface.showMessage(text::stoppedNothingWritten());
         return;
     }
     m_state.text_buffer = std::move(out.text());
@@ -335,8 +342,14 @@ void Frm_clear::TerminatorToLineEnd(const std::string &terminator_entry)
     TerminatorToLineEndCore core(
         *terminatorFromEntry(terminator_entry, m_encoding.encoding), m_encoding.encoding);
     NoPauses noPauses;
-    if (runChunks(m_source, core, out, noPauses) == RunEnd::ReadFailed) {
+    const RunEnd end = runChunks(m_source, core, out, noPauses);
+    if (end == RunEnd::ReadFailed) {
         m_surface.showMessage(text::cannotReadSource(m_state.source_path, m_source.error().error));
+        return;
+    }
+    // Only a stop signal stops a run without pauses; what was made of the text is dropped.
+    if (end == RunEnd::Stopped) {
+        m_surface.showMessage(text::stoppedNothingWritten());
         return;
     }
     m_state.text_buffer = std::move(out.text());
@@ -419,7 +432,7 @@ void Frm_clear::FindAndReplace(const std::string &find, const std::string &repla
         m_surface.showMessage(text::cannotReadSource(m_state.source_path, m_source.error().error));
         return;
     }
-    if (!m_state.stop_request.isEmpty()) {
+    if (!m_state.stop_request.isEmpty() || (end == RunEnd::Stopped && stopSignal() != 0)) {
         m_surface.showMessage(text::stoppedAfterLines(run.linesDone()));
         return;
     }
@@ -446,7 +459,7 @@ void Frm_clear::NumberLines()
         m_surface.showMessage(text::cannotReadSource(m_state.source_path, m_source.error().error));
         return;
     }
-    if (!m_state.stop_request.isEmpty()) {
+    if (!m_state.stop_request.isEmpty() || (end == RunEnd::Stopped && stopSignal() != 0)) {
         m_surface.showMessage(text::stoppedAfterLines(run.linesDone()));
         return;
     }

@@ -1,4 +1,5 @@
 #include "app/frm_clear.h"
+#include "operations/stop_signals.h"
 #include "platform/qt/qt_window.h"
 
 #include <QApplication>
@@ -127,5 +128,14 @@ int main(int argc, char *argv[])
         const QString path = quendo::QtWindow::fullPath(files.first());
         QTimer::singleShot(0, &window, [&logic, path] { logic.openSource(path); });
     }
+    // A stop signal ends a run at its next whole record, then the program; between runs, at
+    // once.
+    quendo::catchStopSignals();
+    QTimer stopSignals;
+    QObject::connect(&stopSignals, &QTimer::timeout, [&logic] {
+        if (!logic.running())
+            quendo::endByStopSignal();
+    });
+    stopSignals.start(50);
     return app.exec();
 }

@@ -62,14 +62,12 @@ QString unencodable(const QString &typed, char32_t character)
 
 QString stoppedAfterLines(qint64 lines)
 {
-    return QStringLiteral("Operazione interrotta: %1 linee elaborate. Il file di destinazione "
-                          "contiene le linee elaborate fino a quel punto.")
-        .arg(lines);
+    return shown(messages::stoppedAfterLines(lines));
 }
 
 QString stoppedNothingWritten()
 {
-    return QStringLiteral("Operazione interrotta: il file di destinazione non è stato scritto.");
+    return shown(messages::stoppedNothingWritten());
 }
 
 } // namespace quendo::text

@@ -2,6 +2,7 @@
 #include "cli/messages.h"
 #include "cli/options.h"
 #include "cli/run_job.h"
+#include "operations/stop_signals.h"
 #include "textfiles/commit_batch.h"
 #include "textfiles/file_messages.h"
 
@@ -30,6 +31,7 @@ int main(int argc, char **argv)
     using namespace quendo::cli;
     // A reader that goes away shows up as EPIPE, reported like any other failed write.
     std::signal(SIGPIPE, SIG_IGN);
+    quendo::catchStopSignals();
 
     const Parsed parsed = parseArguments(std::vector<std::string>(argv + 1, argv + argc));
     switch (parsed.kind) {
@@ -61,14 +63,18 @@ int main(int argc, char **argv)
             call = { true, &*batch, &*sources };
         }
         for (const std::string &source : options.sources) {
+            if (quendo::stopSignal() != 0)
+                break;
             if (batch && batch->full())
                 status = std::max(status, placeBatch(*batch));
             const std::string destination
                 = options.output ? *options.output : defaultDestination(source);
             status = std::max(status, runJob(options, source, destination, call));
         }
+        // The files done before a stop signal are complete: they take their place.
         if (batch)
             status = std::max(status, placeBatch(*batch));
+        quendo::endByStopSignal();
     } catch (const std::bad_alloc &) {
         std::fprintf(stderr, "quendo-cli: %s.\n", quendo::reasonText(ENOMEM).c_str());
         return kFileFailed;

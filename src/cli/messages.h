@@ -38,6 +38,8 @@ using messages::cannotOpenSource;
 using messages::cannotReadSource;
 using messages::cannotWriteDestination;
 using messages::cannotWriteStdout;
+using messages::stoppedAfterLines;
+using messages::stoppedNothingWritten;
 using messages::wideSourceRefused;
 std::string destinationUnchanged();
 std::string linesReadKept();

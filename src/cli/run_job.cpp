@@ -54,6 +54,8 @@ public:
     // The source failed: the destination keeps what its mode keeps. False on a write failure.
     virtual bool abandon() = 0;
     virtual std::string failure() const = 0;
+    // What became of the destination after a run ended by a stop signal and abandon().
+    virtual std::string stopped() const = 0;
     // What became of the destination after a source that could not be read to its end.
     virtual std::string afterReadFailure() const = 0;
 
@@ -112,6 +114,7 @@ public:
     {
         return text::cannotWriteDestination(m_path, m_writer->error().error);
     }
+    std::string stopped() const override { return text::stoppedNothingWritten(); }
     std::string afterReadFailure() const override { return text::destinationUnchanged(); }
 
 private:
@@ -159,6 +162,10 @@ public:
         return text::cannotAppendDestination(m_path, m_writer.recordsWritten() + 1,
             m_writer.error().error, m_writer.error().partialRecordLeft);
     }
+    std::string stopped() const override
+    {
+        return text::stoppedAfterLines(m_writer.recordsWritten());
+    }
     std::string afterReadFailure() const override { return text::linesReadKept(); }
 
 private:
@@ -177,6 +184,10 @@ public:
     bool finish() override { return m_writer.close(); }
     bool abandon() override { return m_writer.close(); }
     std::string failure() const override { return text::cannotWriteStdout(m_writer.error().error); }
+    std::string stopped() const override
+    {
+        return text::stoppedAfterLines(m_writer.recordsWritten());
+    }
     std::string afterReadFailure() const override { return {}; }
 
 private:
@@ -395,8 +406,14 @@ int runJob(const Options &options, const std::string &source, const std::string 
     progress.clear();
 
     switch (end) {
-    case RunEnd::SinkFailed:
     case RunEnd::Stopped:
+        // Only a stop signal stops the command line; main then ends by it.
+        if (out->abandon()) {
+            report(out->stopped());
+            return kFileFailed;
+        }
+        [[fallthrough]];
+    case RunEnd::SinkFailed:
         out->abandon();
         report(out->failure());
         return kFileFailed;

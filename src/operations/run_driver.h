@@ -9,6 +9,7 @@
 // line's destination) and a Pacer. The run asks the pacer between pieces of work, and the pacer
 // gives way once its clock budget is spent: the window takes its events there, the command line
 // redraws its progress bar. Any other phase of the caller's work can ask the same pacer.
+#include "operations/stop_signals.h"
 #include "textfiles/record.h"
 #include "textfiles/source_channel.h"
 
@@ -105,7 +106,7 @@ RunEnd runChunks(SourceChannel &source, Core &core, Sink &sink, Pacer &pacer,
         source.consume(chunk.size());
         if (!sink.written())
             return RunEnd::SinkFailed;
-        if (!pacer.step(chunk.size()))
+        if (!pacer.step(chunk.size()) || stopSignal() != 0)
             return RunEnd::Stopped;
     }
     if (source.failed())
@@ -121,7 +122,7 @@ RunEnd runChunks(SourceChannel &source, Core &core, Sink &sink, Pacer &pacer,
 // when the source failed within a line, which then never ended and gets no record: the sink
 // lets go of what it holds of it; end(), once the source has ended, whether read to its end or
 // not. Each false when the output could not go. A pause, when the budget is spent, comes
-// between two lines.
+// between two lines; so does the end of a run by a stop signal, after end().
 template<class Core, class Sink>
 RunEnd runLines(SourceChannel &source, Core &core, Sink &sink, Pacer &pacer)
 {
@@ -148,6 +149,9 @@ RunEnd runLines(SourceChannel &source, Core &core, Sink &sink, Pacer &pacer)
         core.endLine(sink.out());
         if (!sink.endRecord())
             return RunEnd::SinkFailed;
+        // A stop signal ends the run here, with every whole record handed on.
+        if (stopSignal() != 0)
+            return sink.end() ? RunEnd::Stopped : RunEnd::SinkFailed;
         pauseOwed = pacer.due(source.offset() - before);
     }
     if (!sink.end())

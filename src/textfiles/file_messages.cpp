@@ -138,6 +138,18 @@ std::string wideSourceRefused(std::string_view path, std::string_view encoding)
         + std::string(kNothingWritten);
 }
 
+std::string stoppedAfterLines(std::int64_t lines)
+{
+    return "Operazione interrotta: " + std::to_string(lines)
+        + " linee elaborate. Il file di destinazione contiene le linee elaborate fino a quel "
+          "punto.";
+}
+
+std::string stoppedNothingWritten()
+{
+    return "Operazione interrotta: il file di destinazione non è stato scritto.";
+}
+
 std::string destinationIsAnotherSource(std::string_view path, std::string_view remedy)
 {
     return "Il file di destinazione " + quoted(path)

@@ -42,6 +42,10 @@ std::string cannotWriteStdout(int error);
 std::string destinationIsSource(std::string_view path, std::string_view remedy);
 // A source in UTF-16 or UTF-32 (encoding names which), which the operations would corrupt.
 std::string wideSourceRefused(std::string_view path, std::string_view encoding);
+// A run ended by the user or by a signal: the lines whose records the destination holds, or
+// nothing written.
+std::string stoppedAfterLines(std::int64_t lines);
+std::string stoppedNothingWritten();
 // The destination is another source of the same call, to be read later or read already.
 std::string destinationIsAnotherSource(std::string_view path, std::string_view remedy);
 

@@ -98,7 +98,8 @@ ChildResult runChild(const ChildCall &call)
             ::_exit(126);
         std::signal(SIGPIPE, SIG_DFL);
         if (call.fileSizeLimit != RLIM_INFINITY) {
-            std::signal(SIGXFSZ, SIG_IGN);
+            if (call.fileSizeSignalIgnored)
+                std::signal(SIGXFSZ, SIG_IGN);
             const rlimit limit { call.fileSizeLimit, call.fileSizeLimit };
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
@@ -122,7 +123,6 @@ ChildResult runChild(const ChildCall &call)
     result.pid = pid;
     const auto deadline = std::chrono::steady_clock::now() + call.timeout;
     int fds[2] = { out[0], err[0] };
-    bool signalled = false;
     while (fds[0] >= 0 || fds[1] >= 0) {
         pollfd polled[2] = { { fds[0], POLLIN, 0 }, { fds[1], POLLIN, 0 } };
         if (::poll(polled, 2, call.killWhen ? 1 : 50) < 0 && errno != EINTR)
@@ -133,13 +133,14 @@ ChildResult runChild(const ChildCall &call)
                 fds[i] = -1;
             }
         }
-        if (signalled)
+        if (result.timedOut)
             continue;
-        if (call.killWhen && call.killWhen(pid)) {
-            result.killed = signalled = true;
-            ::kill(pid, SIGKILL);
+        // A signal that the child catches still leaves the deadline to end it.
+        if (!result.killed && call.killWhen && call.killWhen(pid)) {
+            result.killed = true;
+            ::kill(pid, call.killSignal);
         } else if (std::chrono::steady_clock::now() > deadline) {
-            result.timedOut = signalled = true;
+            result.timedOut = true;
             ::kill(pid, SIGKILL);
         }
     }

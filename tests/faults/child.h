@@ -2,6 +2,7 @@
 // Runs a program as a child process with its limits arranged, bounded in time, and killed on
 // request, so that a fault in it can neither stall nor take down the test.
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,14 +19,16 @@ struct ChildCall
     std::string stdinPath = "/dev/null";
     int stdinFd = -1; // when set, the standard input instead of stdinPath, as it is open here
     rlim_t fileSizeLimit = RLIM_INFINITY; // with SIGXFSZ ignored, writes past it fail
+    bool fileSizeSignalIgnored = true; // false: SIGXFSZ as a shell leaves it
     rlim_t memoryLimit = RLIM_INFINITY; // address space
     rlim_t openFilesLimit = RLIM_INFINITY; // descriptors
     // Unnamed files (O_TMPFILE) refused as on a file system that has none.
     bool withoutUnnamedFiles = false;
     // Only so that a hang fails the test instead of the suite; never a measure of speed.
     std::chrono::milliseconds timeout { 60000 };
-    // Asked every millisecond or so while the child runs; true ends it with SIGKILL.
+    // Asked every millisecond or so while the child runs; true sends it killSignal, once.
     std::function<bool(pid_t)> killWhen;
+    int killSignal = SIGKILL;
 };
 
 struct ChildResult

@@ -5,10 +5,11 @@
 #include "reference.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -55,23 +56,25 @@ ChildResult numberThroughFifo(const TempDir &dir, const std::string &destination
 {
     const std::string fifo = dir.path("origine");
     ::mkfifo(fifo.c_str(), 0600);
-    const auto oldPipe = std::signal(SIGPIPE, SIG_IGN);
+    // Open for writing before the run starts, which reads a FIFO without a writer as empty;
+    // never blocking, so that a run that ends early cannot hold the test.
+    const int fd = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    std::atomic<bool> runEnded = false;
     std::thread feeder([&] {
-        const int fd = ::open(fifo.c_str(), O_WRONLY);
-        if (fd < 0)
-            return;
         const auto send = [&](const std::string &bytes) {
-            for (std::size_t at = 0; at < bytes.size();) {
+            for (std::size_t at = 0; at < bytes.size() && !runEnded;) {
+                pollfd p { fd, POLLOUT, 0 };
+                if (::poll(&p, 1, 10) <= 0)
+                    continue;
                 const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
-                if (n <= 0)
-                    return;
-                at += std::size_t(n);
+                if (n > 0)
+                    at += std::size_t(n);
             }
         };
         send(first);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (
-            sizeOf(destination) <= kEarlier.size() && std::chrono::steady_clock::now() < deadline)
+        while (sizeOf(destination) <= kEarlier.size() && !runEnded
+            && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         appendTo(destination, kOther);
         send(second);
@@ -80,8 +83,8 @@ ChildResult numberThroughFifo(const TempDir &dir, const std::string &destination
     ChildCall call = cliCall({ "number", fifo, "-o", destination });
     call.timeout = std::chrono::seconds(30);
     const ChildResult r = runChild(call);
+    runEnded = true;
     feeder.join();
-    std::signal(SIGPIPE, oldPipe);
     return r;
 }
 
@@ -92,8 +95,9 @@ TEST(CliAppend, AFailureCutsOnlyWhatThisRunWroteOfItsLastLine)
     if (!disk.mounted())
         GTEST_SKIP() << disk.why();
     const std::string destination = dir.write("disco/out.txt", kEarlier);
-    // Enough for the first write of a run, which comes at about 1 MiB of records.
-    const std::string first = lines(1, std::size_t(800) << 10);
+    // Past the first MiB, which the run reads before it starts, and enough for its first
+    // write, which comes at about 1 MiB of records.
+    const std::string first = lines(1, std::size_t(1200) << 10);
     const std::string second
         = lines(int(std::count(first.begin(), first.end(), '\r')) + 1, std::size_t(3) << 20);
     const std::string all = first + second;

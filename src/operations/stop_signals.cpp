@@ -1,0 +1,46 @@
+#include "operations/stop_signals.h"
+
+#include <csignal>
+#include <initializer_list>
+
+namespace quendo {
+namespace {
+
+volatile std::sig_atomic_t g_caught = 0;
+
+extern "C" void onStopSignal(int signal)
+{
+    g_caught = signal;
+}
+
+} // namespace
+
+void catchStopSignals()
+{
+    struct sigaction action
+    {
+    };
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    // Restarted, so that no read or write is cut short by the signal.
+    action.sa_flags = SA_RESTART;
+    for (int signal : { SIGINT, SIGTERM, SIGHUP })
+        ::sigaction(signal, &action, nullptr);
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+int stopSignal()
+{
+    return g_caught;
+}
+
+void endByStopSignal()
+{
+    const int signal = g_caught;
+    if (signal == 0)
+        return;
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+} // namespace quendo

@@ -1,0 +1,14 @@
+#pragma once
+// SIGINT, SIGTERM and SIGHUP, once caught, end a run at its next whole record instead of
+// killing the program in the middle of a write; the program then ends as the signal would have
+// ended it. SIGXFSZ is ignored, so that a write past the file size limit fails like any other.
+namespace quendo {
+
+void catchStopSignals();
+// The stop signal caught, or 0.
+int stopSignal();
+// When a stop signal was caught, ends the program by it, with its default action; otherwise
+// returns.
+void endByStopSignal();
+
+} // namespace quendo
