@@ -10,11 +10,28 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <new>
 #include <optional>
 #include <sys/resource.h>
 
 namespace {
+
+// Opens /dev/null on each of the descriptors 0 to 2 that is closed, so that no file the program
+// opens takes its place; tells which of the two streams were closed.
+void openClosedStandardDescriptors(bool &stdinClosed, bool &stdoutClosed)
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        stdinClosed = stdinClosed || fd == 0;
+        stdoutClosed = stdoutClosed || fd == 1;
+        // The lowest free descriptor, which is this one.
+        if (::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd)
+            std::_Exit(quendo::cli::kFileFailed);
+    }
+}
 
 std::size_t openFilesLimit()
 {
@@ -29,6 +46,8 @@ std::size_t openFilesLimit()
 int main(int argc, char **argv)
 {
     using namespace quendo::cli;
+    bool stdinClosed = false, stdoutClosed = false;
+    openClosedStandardDescriptors(stdinClosed, stdoutClosed);
     // A reader that goes away shows up as EPIPE, reported like any other failed write.
     std::signal(SIGPIPE, SIG_IGN);
     quendo::catchStopSignals();
@@ -62,6 +81,8 @@ int main(int argc, char **argv)
             sources.emplace(options.sources);
             call = { true, &*batch, &*sources };
         }
+        call.stdinClosed = stdinClosed;
+        call.stdoutClosed = stdoutClosed;
         for (const std::string &source : options.sources) {
             if (quendo::stopSignal() != 0)
                 break;

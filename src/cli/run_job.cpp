@@ -330,6 +330,14 @@ int runJob(const Options &options, const std::string &source, const std::string 
 {
     SourceChannel src;
     const std::string sourceName = source == "-" ? std::string(text::kStdin) : source;
+    if (source == "-" && call.stdinClosed) {
+        report(text::cannotOpenSource(sourceName, EBADF));
+        return kFileFailed;
+    }
+    if (destination == "-" && call.stdoutClosed) {
+        report(text::cannotWriteStdout(EBADF));
+        return kFileFailed;
+    }
     if (source == "-") {
         src.attach(STDIN_FILENO, sourceName);
     } else if (!src.open(source)) {

@@ -36,6 +36,9 @@ struct CallContext
     bool nameInSummary = false; // the summary line names the source
     CommitBatch *batch = nullptr; // replaced files wait here, to be put in place by placeBatch
     const SourceFiles *sources = nullptr;
+    // Closed when the program started (and opened on /dev/null since): "-" is refused.
+    bool stdinClosed = false;
+    bool stdoutClosed = false;
 };
 
 // A source "-" is the standard input, a destination "-" the standard output. Problems are

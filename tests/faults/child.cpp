@@ -85,14 +85,22 @@ ChildResult runChild(const ChildCall &call)
     if (pid < 0)
         throw std::runtime_error("fork");
     if (pid == 0) {
-        const int in = call.stdinFd >= 0 ? call.stdinFd
-                                         : ::open(call.stdinPath.c_str(), O_RDONLY | O_NONBLOCK);
-        if (in < 0)
-            ::_exit(125);
-        if (call.stdinFd < 0)
-            ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) & ~O_NONBLOCK);
-        ::dup2(in, STDIN_FILENO);
-        ::dup2(out[1], STDOUT_FILENO);
+        if (call.stdinFd < 0 && call.stdinPath.empty()) {
+            ::close(STDIN_FILENO);
+        } else {
+            const int in = call.stdinFd >= 0
+                ? call.stdinFd
+                : ::open(call.stdinPath.c_str(), O_RDONLY | O_NONBLOCK);
+            if (in < 0)
+                ::_exit(125);
+            if (call.stdinFd < 0)
+                ::fcntl(in, F_SETFL, ::fcntl(in, F_GETFL) & ~O_NONBLOCK);
+            ::dup2(in, STDIN_FILENO);
+        }
+        if (call.stdoutClosed)
+            ::close(STDOUT_FILENO);
+        else
+            ::dup2(out[1], STDOUT_FILENO);
         ::dup2(err[1], STDERR_FILENO);
         if (!call.cwd.empty() && ::chdir(call.cwd.c_str()) != 0)
             ::_exit(126);

@@ -16,7 +16,8 @@ struct ChildCall
 {
     std::vector<std::string> argv; // argv[0] is the program's path
     std::string cwd; // empty: the test's own
-    std::string stdinPath = "/dev/null";
+    std::string stdinPath = "/dev/null"; // empty: closed
+    bool stdoutClosed = false;
     int stdinFd = -1; // when set, the standard input instead of stdinPath, as it is open here
     rlim_t fileSizeLimit = RLIM_INFINITY; // with SIGXFSZ ignored, writes past it fail
     bool fileSizeSignalIgnored = true; // false: SIGXFSZ as a shell leaves it
