@@ -84,16 +84,24 @@ FindReplaceCore::FindReplaceCore(std::string find, std::string replacement, Enco
     if (!m_find.empty())
         m_searchers = std::make_unique<Searchers>(m_find, m_foldedFind);
     m_foldedBorders = bordersOf(m_foldedFind);
+    // In UTF-8 the folded find text can be shorter or longer than the find text itself, so
+    // each search has its own table, built for its own length.
     const std::size_t m = m_foldedFind.size();
     if (m > 0 && m <= kShortFind) {
         for (int b = 0; b < 256; ++b) {
-            m_foldedSkip[b] = m_exactSkip[b] = static_cast<unsigned char>(m);
-            for (std::size_t i = 0; i + 1 < m; ++i) {
+            m_foldedSkip[b] = static_cast<unsigned char>(m);
+            for (std::size_t i = 0; i + 1 < m; ++i)
                 if (m_fold[b] == static_cast<unsigned char>(m_foldedFind[i]))
                     m_foldedSkip[b] = static_cast<unsigned char>(m - 1 - i);
+        }
+    }
+    const std::size_t e = m_find.size();
+    if (e > 0 && e <= kShortFind) {
+        for (int b = 0; b < 256; ++b) {
+            m_exactSkip[b] = static_cast<unsigned char>(e);
+            for (std::size_t i = 0; i + 1 < e; ++i)
                 if (b == static_cast<unsigned char>(m_find[i]))
-                    m_exactSkip[b] = static_cast<unsigned char>(m - 1 - i);
-            }
+                    m_exactSkip[b] = static_cast<unsigned char>(e - 1 - i);
         }
     }
 }
