@@ -17,7 +17,7 @@ run: deps
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
-	QUENDO_WERROR=$(WERROR) fuzz/run.sh 5
+	QUENDO_WERROR=$(WERROR) fuzz/run.sh --smoke 20000
 
 # The whole suite once more with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps

@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets in build-fuzz and runs each for SECONDS on a scratch copy of its
-# corpus, so that the committed corpus only grows when someone adds to it on purpose.
+# Builds the fuzz targets in build-fuzz and runs each on a scratch copy of its corpus, so that
+# the committed corpus only grows when someone adds to it on purpose.
+#   run.sh SECONDS       each target for SECONDS, from a new random seed: a search for new faults
+#   run.sh --smoke RUNS  each target for RUNS inputs from a fixed seed: the same inputs on every
+#                        run, so that the test command's verdict does not depend on chance
 set -euo pipefail
 
-if [[ $# -ne 1 || ! $1 =~ ^[1-9][0-9]*$ ]]; then
-    echo "usage: $0 SECONDS" >&2
+if [[ $# -eq 1 && $1 =~ ^[1-9][0-9]*$ ]]; then
+    limit=(-max_total_time="$1")
+elif [[ $# -eq 2 && $1 == --smoke && $2 =~ ^[1-9][0-9]*$ ]]; then
+    limit=(-runs="$2" -seed=1)
+else
+    echo "usage: $0 SECONDS | $0 --smoke RUNS" >&2
     exit 2
 fi
-seconds=$1
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 build=$root/build-fuzz
@@ -31,7 +37,7 @@ for target in line_reader unix_to_windows terminator fixed_length find_replace l
     mkdir "$scratch/$target"
     log=$build/artifacts/$target.log
     # -timeout reports a hang as a failure instead of letting the run stall.
-    if "$build/$target" -max_total_time="$seconds" -timeout=30 -print_final_stats=1 \
+    if "$build/$target" "${limit[@]}" -timeout=30 -print_final_stats=1 \
         -artifact_prefix="$build/artifacts/$target-" \
         "$scratch/$target" "$here/corpus/$target" >"$log" 2>&1; then
         runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
