@@ -63,7 +63,15 @@ private:
     QString ChooseFile(const QString &initial, const QString &filter);
     void SelectSource();
     bool LoadSource();
+    // Reads the open source into the source view; false (after telling the user) when it
+    // could not be read or is in an encoding that the operations would corrupt.
+    bool readSource();
+    // False (after telling the user) when the open source is not a regular file, or larger than
+    // the window can hold.
+    bool sourceFits(bool atRun);
     void RunOperation();
+    // The operation's own steps, with the source open and the destination checked.
+    void dispatch(Operation operation);
 
     void UnixToWindows();
     void TerminatorToLineEnd(const std::string &terminator_entry);
@@ -110,6 +118,8 @@ private:
     // The loaded source's encoding, decided when it was loaded; its runs read it so.
     SourceEncoding m_encoding;
     bool m_running = false;
+    // The records that the present line-wise run has appended to its destination.
+    std::int64_t m_linesAppended = 0;
     bool m_choosing = false;
     // The file that the next ChooseFile gives instead of asking the dialog.
     std::optional<QString> m_givenSource;

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <sys/stat.h>
 
 namespace quendo {
 namespace {
@@ -75,11 +77,39 @@ bool Frm_clear::LoadSource()
         m_surface.showMessage(text::cannotOpenSource(m_state.source_path, m_source.error().error));
         return false;
     }
-    if (const std::size_t size = m_source.sizeHint(), limit = largestShownSource(); size > limit) {
+    if (!sourceFits(false)) {
         m_source.close();
+        return false;
+    }
+    try {
+        return readSource();
+    } catch (const std::bad_alloc &) {
+        m_source.close();
+        // Nothing of this load stays, nor of the earlier one, which New took from the view
+        // already: the memory goes back.
+        std::string().swap(m_state.text_buffer);
+        m_c.ed_file.setBytes({});
+        m_surface.showMessage(text::outOfMemory(m_state.source_path, -1));
+        return false;
+    }
+}
+
+bool Frm_clear::sourceFits(bool atRun)
+{
+    if (!S_ISREG(m_source.fileType())) {
+        m_surface.showMessage(
+            text::notARegularSource(m_state.source_path, m_source.fileType(), atRun));
+        return false;
+    }
+    if (const std::size_t size = m_source.sizeHint(), limit = largestShownSource(); size > limit) {
         m_surface.showMessage(text::tooLargeToShow(m_state.source_path, size, limit));
         return false;
     }
+    return true;
+}
+
+bool Frm_clear::readSource()
+{
     if (const auto wide = wideEncodingOf(m_source)) {
         m_source.close();
         m_surface.showMessage(text::wideSourceRefused(m_state.source_path, *wide));

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -62,6 +63,10 @@ public:
         const std::size_t size = window.m_source.sizeHint();
         window.m_c.ed_file.reserveForAppend(qsizetype(size) + qsizetype(size / 16));
     }
+    // The pacer's steps end with the run, however it ends.
+    ~LineRun() { m_w.m_pacer.beforeEvents = m_w.m_pacer.afterEvents = nullptr; }
+    LineRun(const LineRun &) = delete;
+    LineRun &operator=(const LineRun &) = delete;
 
     // False when the destination field now names the source itself (the user was told).
     bool readDestination()
@@ -119,6 +124,8 @@ public:
         FileError error;
         bool ok = appendRecords(
             m_destination, m_destBytes, m_destEnds, written, error, FifoOpen::FailWithoutReader);
+        // Counted before the views grow, which may run out of memory.
+        m_w.m_linesAppended += std::int64_t(written);
         if (written > 0) {
             m_w.m_c.ed_file.appendBytes(
                 QByteArray::fromRawData(m_sourceView.data(), qsizetype(m_sourceEnds[written - 1])));
@@ -151,7 +158,6 @@ public:
         RunEnd end = RunEnd::Stopped;
         if (pacer.pauseNow() && readDestination())
             end = runLines(m_w.m_source, core, *this, pacer);
-        pacer.beforeEvents = pacer.afterEvents = nullptr;
         return end;
     }
 
@@ -250,48 +256,24 @@ void Frm_clear::RunOperation()
     m_c.ProgressBar1.setMin(0);
     m_c.ProgressBar1.setMax(static_cast<float>(m_state.line_count));
     m_pacer.restart();
+    m_linesAppended = 0;
 
     const std::optional<Operation> op = operationFromName(m_state.operation.toStdString());
     // Every operation but the unfinished split writes the destination.
     const bool writes = op && *op != Operation::Split;
-    const bool opened = m_source.open(QFile::encodeName(m_state.source_path).toStdString());
-    if (opened)
-        skipByteOrderMark(m_source, m_encoding);
-    if (!opened) {
+    bool ready = m_source.open(QFile::encodeName(m_state.source_path).toStdString());
+    if (!ready)
         m_surface.showMessage(text::cannotOpenSource(m_state.source_path, m_source.error().error));
-    } else if (op && (!writes || destinationIsNotSource(destinationPath()))) {
-        switch (*op) {
-        case Operation::Ascii: {
-            std::string entry;
-            if (askBytes(text::kTerminatorPrompt, entry)) {
-                if (terminatorFromEntry(entry, m_encoding.encoding))
-                    TerminatorToLineEnd(entry);
-                else
-                    m_surface.showMessage(text::kTerminatorRefused);
-            }
-            break;
-        }
-        case Operation::Split:
-            m_surface.showMessage(text::kSplitNotDone);
-            break;
-        case Operation::FixLen:
-            FixedLengthLines();
-            break;
-        case Operation::NumberLines:
-            NumberLines();
-            break;
-        case Operation::FindReplace: {
-            std::string find, replacement;
-            bool findOk = askBytes(text::kFindPrompt, find);
-            // A refused find text ends the run before the second prompt.
-            bool replacementOk = findOk && askBytes(text::kReplacePrompt, replacement);
-            if (findOk && replacementOk)
-                FindAndReplace(find, replacement);
-            break;
-        }
-        case Operation::Unix:
-            UnixToWindows();
-            break;
+    // The source may have been replaced since it was loaded.
+    ready = ready && sourceFits(true);
+    if (ready)
+        skipByteOrderMark(m_source, m_encoding);
+    if (ready && op && (!writes || destinationIsNotSource(destinationPath()))) {
+        try {
+            dispatch(*op);
+        } catch (const std::bad_alloc &) {
+            // What the run held is freed by now; the source and the files are as it left them.
+            m_surface.showMessage(text::outOfMemory(m_state.source_path, m_linesAppended));
         }
     }
 
@@ -299,6 +281,43 @@ void Frm_clear::RunOperation()
     enterState(WindowState::AfterRun);
     m_c.ProgressBar1.setValue(0);
     m_running = false;
+}
+
+void Frm_clear::dispatch(Operation op)
+{
+    switch (op) {
+    case Operation::Ascii: {
+        std::string entry;
+        if (askBytes(text::kTerminatorPrompt, entry)) {
+            if (terminatorFromEntry(entry, m_encoding.encoding))
+                TerminatorToLineEnd(entry);
+            else
+                m_surface.showMessage(text::kTerminatorRefused);
+        }
+        break;
+    }
+    case Operation::Split:
+        m_surface.showMessage(text::kSplitNotDone);
+        break;
+    case Operation::FixLen:
+        FixedLengthLines();
+        break;
+    case Operation::NumberLines:
+        NumberLines();
+        break;
+    case Operation::FindReplace: {
+        std::string find, replacement;
+        bool findOk = askBytes(text::kFindPrompt, find);
+        // A refused find text ends the run before the second prompt.
+        bool replacementOk = findOk && askBytes(text::kReplacePrompt, replacement);
+        if (findOk && replacementOk)
+            FindAndReplace(find, replacement);
+        break;
+    }
+    case Operation::Unix:
+        UnixToWindows();
+        break;
+    }
 }
 
 void Frm_clear::UnixToWindows()

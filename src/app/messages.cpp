@@ -31,6 +31,20 @@ QString tooLargeToShow(const QString &path, std::size_t size, std::size_t limit)
     return shown(messages::tooLargeToShow(path.toStdString(), size, limit));
 }
 
+QString notARegularSource(const QString &path, unsigned fileType, bool atRun)
+{
+    return shown(messages::notARegularSource(
+        path.toStdString(), fileType, atRun ? messages::kNothingWritten : std::string_view()));
+}
+
+QString outOfMemory(const QString &path, qint64 linesAppended)
+{
+    std::string after = linesAppended < 0 ? std::string(messages::kUseTheCommandLine)
+        : linesAppended == 0              ? std::string(messages::kNothingWritten)
+                                          : messages::firstLinesAppended(linesAppended);
+    return shown(messages::outOfMemory(path.toStdString(), after));
+}
+
 QString wideSourceRefused(const QString &path, std::string_view encoding)
 {
     return shown(messages::wideSourceRefused(path.toStdString(), encoding));

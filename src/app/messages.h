@@ -34,6 +34,10 @@ QString reason(int error);
 QString cannotOpenSource(const QString &path, int error);
 QString cannotReadSource(const QString &path, int error);
 QString tooLargeToShow(const QString &path, std::size_t size, std::size_t limit);
+// At a load nothing is said of the destination; at a run, that nothing was written.
+QString notARegularSource(const QString &path, unsigned fileType, bool atRun);
+// linesAppended: the records that a line-wise run appended before memory ran out; -1 at a load.
+QString outOfMemory(const QString &path, qint64 linesAppended);
 QString cannotWriteDestination(const QString &path, int error);
 QString cannotAppendDestination(
     const QString &path, qint64 line, int error, bool partialRecordLeft = false);

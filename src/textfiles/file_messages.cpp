@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace quendo {
 
@@ -78,6 +79,28 @@ std::string wholeMb(std::uint64_t bytes)
     return std::to_string(bytes / kMb + (bytes % kMb >= kMb / 2 ? 1 : 0));
 }
 
+std::string withAfter(std::string sentence, std::string_view after)
+{
+    if (!after.empty())
+        sentence.append(" ").append(after);
+    return sentence;
+}
+
+std::string_view kindOf(unsigned fileType)
+{
+    switch (fileType) {
+    case S_IFCHR:
+    case S_IFBLK:
+        return "un dispositivo";
+    case S_IFIFO:
+        return "una pipe con nome (FIFO)";
+    case S_IFSOCK:
+        return "un socket";
+    default:
+        return "un file speciale";
+    }
+}
+
 } // namespace
 
 std::string cannotOpenSource(std::string_view path, int error)
@@ -87,18 +110,38 @@ std::string cannotOpenSource(std::string_view path, int error)
 
 std::string cannotReadSource(std::string_view path, int error, std::string_view after)
 {
-    std::string s
-        = "Impossibile leggere il file di origine " + quoted(path) + ": " + reasonText(error) + ".";
-    if (!after.empty())
-        s.append(" ").append(after);
-    return s;
+    return withAfter(
+        "Impossibile leggere il file di origine " + quoted(path) + ": " + reasonText(error) + ".",
+        after);
 }
 
 std::string tooLargeToShow(std::string_view path, std::uint64_t size, std::uint64_t limit)
 {
     return "Il file di origine " + quoted(path) + " è troppo grande per essere mostrato: "
         + wholeMb(size) + " MB, mentre la finestra ne può mostrare al massimo " + wholeMb(limit)
-        + " MB. Per file di queste dimensioni si può usare quendo-cli.";
+        + " MB. " + std::string(kUseTheCommandLine);
+}
+
+std::string notARegularSource(std::string_view path, unsigned fileType, std::string_view after)
+{
+    return withAfter("Il file di origine " + quoted(path) + " è " + std::string(kindOf(fileType))
+            + ", non un file normale: la finestra apre solo file normali, di dimensione nota. "
+              "Per leggere da un dispositivo o da una pipe si può usare quendo-cli.",
+        after);
+}
+
+std::string outOfMemory(std::string_view path, std::string_view after)
+{
+    return withAfter(
+        "Memoria insufficiente per elaborare il file di origine " + quoted(path) + ".", after);
+}
+
+std::string firstLinesAppended(std::int64_t lines)
+{
+    if (lines == 1)
+        return "Al file di destinazione è stata aggiunta la prima riga.";
+    return "Al file di destinazione sono state aggiunte le prime " + std::to_string(lines)
+        + " righe.";
 }
 
 std::string cannotWriteDestination(std::string_view path, int error)

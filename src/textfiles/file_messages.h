@@ -19,6 +19,9 @@ inline constexpr std::string_view kDestinationUnchanged
     = "Il file di destinazione non è stato modificato.";
 inline constexpr std::string_view kLinesReadKept
     = "Il file di destinazione contiene le righe lette fino a quel punto.";
+// What the window cannot take, and the program that can.
+inline constexpr std::string_view kUseTheCommandLine
+    = "Per file di queste dimensioni si può usare quendo-cli.";
 
 // What to do instead of writing over the source: in the window's field, or with -o.
 inline constexpr std::string_view kChooseAnotherDestination
@@ -40,6 +43,12 @@ std::string cannotAppendDestination(
     std::string_view path, std::int64_t line, int error, bool partialRecordLeft = false);
 std::string cannotWriteStdout(int error);
 std::string destinationIsSource(std::string_view path, std::string_view remedy);
+// A source that is no regular file: fileType holds the S_IFMT bits of its mode.
+std::string notARegularSource(std::string_view path, unsigned fileType, std::string_view after);
+// A load or a run that needed more memory than there was.
+std::string outOfMemory(std::string_view path, std::string_view after);
+// What an appended destination holds after a run that ended early: the first lines records.
+std::string firstLinesAppended(std::int64_t lines);
 // A source in UTF-16 or UTF-32 (encoding names which), which the operations would corrupt.
 std::string wideSourceRefused(std::string_view path, std::string_view encoding);
 // A run ended by the user or by a signal: the lines whose records the destination holds, or

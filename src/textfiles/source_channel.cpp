@@ -38,6 +38,7 @@ bool SourceChannel::open(const std::string &path)
         return false;
     }
     m_sizeHint = S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
+    m_fileType = st.st_mode & S_IFMT;
     int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -63,6 +64,7 @@ void SourceChannel::close()
     m_eof = false;
     m_skipLf = false;
     m_sizeHint = 0;
+    m_fileType = 0;
 }
 
 bool SourceChannel::fill()

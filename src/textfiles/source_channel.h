@@ -49,6 +49,8 @@ public:
     const FileError &error() const { return m_error; }
     // The file's size when it was opened, or 0 when it has none (a FIFO, a device).
     std::size_t sizeHint() const { return m_sizeHint; }
+    // The type bits (S_IFMT) of the file opened; 0 for a descriptor attached.
+    unsigned fileType() const { return m_fileType; }
     // Bytes handed out so far.
     std::size_t offset() const { return m_offset + m_pos; }
 
@@ -65,6 +67,7 @@ private:
     bool m_eof = false;
     bool m_skipLf = false; // a line ended with the buffer's last byte, a CR: an LF next is its end
     std::size_t m_sizeHint = 0;
+    unsigned m_fileType = 0;
     FileError m_error;
 };
 

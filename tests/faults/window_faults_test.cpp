@@ -1,4 +1,5 @@
 // The window's logic against destinations and sources that fail for real.
+#include "address_space_limit.h"
 #include "child.h"
 #include "fault_env.h"
 #include "reference.h"
@@ -472,5 +473,171 @@ TEST_F(WindowFaults, AFifoThatNoProgramReadsIsRefusedWithoutWaiting)
         EXPECT_EQ(readFile(source), kSource);
     }
 }
+
+std::string notARegularFile(const std::string &path, const std::string &kind)
+{
+    return "Il file di origine " + quoted(path) + " è " + kind
+        + ", non un file normale: la finestra apre solo file normali, di dimensione nota. Per "
+          "leggere da un dispositivo o da una pipe si può usare quendo-cli.";
+}
+
+std::string outOfMemory(const std::string &path, const std::string &after)
+{
+    return "Memoria insufficiente per elaborare il file di origine " + quoted(path) + ". " + after;
+}
+
+using quendo::testing::AddressSpaceLimit;
+
+// Room enough for any load or run that keeps to its size checks; one that reads without end
+// fails the test instead of the machine.
+constexpr std::size_t kRoomForSmallFiles = std::size_t(256) << 20;
+
+TEST_F(WindowFaults, WhatIsNotARegularFileIsRefusedAsSource)
+{
+    const std::string fifo = dir.path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.path("zero.txt"));
+    const std::pair<std::string, std::string> sources[] = {
+        { "/dev/zero", "un dispositivo" },
+        { dir.path("zero.txt"), "un dispositivo" },
+        { fifo, "una pipe con nome (FIFO)" },
+    };
+    AddressSpaceLimit limit(kRoomForSmallFiles);
+    for (const auto &[path, kind] : sources) {
+        SCOPED_TRACE(path);
+        s.dialogAnswers.push_back(q(path));
+        s.messages.clear();
+        ASSERT_TRUE(s.choose(Command::New));
+        EXPECT_EQ(s.messages, said(notARegularFile(path, kind)));
+        EXPECT_EQ(s.ed_file.bytes(), QByteArray());
+        EXPECT_TRUE(s.isAvailable(Command::New));
+        for (const WindowOperation &op : windowOperations())
+            EXPECT_FALSE(s.isAvailable(op.command)) << op.name;
+    }
+}
+
+TEST_F(WindowFaults, ASourceReplacedAfterLoadingIsCheckedAgainAtTheRun)
+{
+    const std::string destination = dir.path("a_New.txt");
+    struct Change
+    {
+        const char *name;
+        std::function<void(const std::string &)> make;
+        std::string refusal; // the message, or a part of it
+    };
+    const std::string source = dir.path("a.txt");
+    const Change changes[] = {
+        { "a link to /dev/zero",
+            [](const std::string &p) {
+                std::filesystem::remove(p);
+                std::filesystem::create_symlink("/dev/zero", p);
+            },
+            notARegularFile(source, "un dispositivo") + " Nessun file è stato scritto." },
+        // Sparse: it takes no room on the disk.
+        { "a file of 3 GiB",
+            [](const std::string &p) { std::filesystem::resize_file(p, std::uintmax_t(3) << 30); },
+            "Il file di origine " + quoted(source)
+                + " è troppo grande per essere mostrato: 3072 MB, mentre la finestra ne può "
+                  "mostrare al massimo " },
+    };
+    AddressSpaceLimit limit(kRoomForSmallFiles);
+    for (const Change &change : changes) {
+        std::filesystem::remove(source);
+        load(kSource);
+        change.make(source);
+        for (const WindowOperation &op : windowOperations()) {
+            SCOPED_TRACE(std::string(change.name) + " " + op.name);
+            dir.write("a_New.txt", kEarlier);
+            runInto(op, destination);
+            ASSERT_EQ(s.messages.size(), 1);
+            EXPECT_TRUE(s.messages[0].startsWith(q(change.refusal))) << s.messages[0].toStdString();
+            EXPECT_TRUE(s.prompts.isEmpty()) << "refused before anything is asked";
+            EXPECT_EQ(readFile(destination), kEarlier);
+            expectAfterRun();
+        }
+    }
+}
+
+// Two short lines, then one long line.
+const std::string kLongLast = "a\rb\r" + std::string(std::size_t(4) << 20, 'x');
+
+TEST_F(WindowFaults, ALoadThatRunsOutOfMemoryIsSaidAndLeavesNothingLoaded)
+{
+    if (kUnderAddressSanitizer)
+        GTEST_SKIP() << "an address-space limit leaves no room for the sanitizer's shadow memory";
+    const std::string source = dir.write("a.txt", kLongLast);
+    s.dialogAnswers.push_back(q(source));
+    {
+        AddressSpaceLimit limit(kLongLast.size() / 2);
+        ASSERT_TRUE(limit.active());
+        ASSERT_TRUE(s.choose(Command::New));
+    }
+    EXPECT_EQ(s.messages,
+        said(outOfMemory(source, "Per file di queste dimensioni si può usare quendo-cli.")));
+    EXPECT_EQ(s.ed_file.bytes(), QByteArray());
+    EXPECT_TRUE(s.isAvailable(Command::New));
+    EXPECT_FALSE(s.isAvailable(Command::Unix));
+    // With the memory it needs, the same source loads.
+    load(kLongLast);
+    EXPECT_EQ(s.StatusBar1.panelText(3), QStringLiteral("3 linee"));
+}
+
+class WindowOutOfMemory : public WindowFaults, public ::testing::WithParamInterface<std::size_t>
+{
+};
+
+TEST_P(WindowOutOfMemory, ARunThatRunsOutOfMemoryIsSaidAndNothingIsLost)
+{
+    if (kUnderAddressSanitizer)
+        GTEST_SKIP() << "an address-space limit leaves no room for the sanitizer's shadow memory";
+    const WindowOperation &op = windowOperations()[GetParam()];
+    const std::string source = load(kLongLast);
+    const std::string destination = dir.write("a_New.txt", kEarlier);
+    const std::vector<std::string> before = entriesOf(dir.path());
+    // A whole-text run needs room for its whole result at once; a line-wise one for the source
+    // view to grow (by as much as the source, at most) and then for the long line twice over.
+    const std::size_t room = op.appends ? kLongLast.size() * 3 / 2 : kLongLast.size() / 2;
+    {
+        AddressSpaceLimit limit(room);
+        ASSERT_TRUE(limit.active());
+        runInto(op, destination);
+    }
+    // A line-wise run has appended whole records of the short lines before the long one, and
+    // says how many.
+    const std::string got = readFile(destination);
+    std::string kept = kEarlier;
+    int appended = 0;
+    for (const char *line : { "a", "b" }) {
+        const std::string next = kept + recordOf(op, appended + 1, line);
+        if (!op.appends || !got.starts_with(next))
+            break;
+        kept = next;
+        ++appended;
+    }
+    if (op.appends) {
+        EXPECT_GE(appended, 1) << "the room left was for the short lines";
+    }
+    const char *after[] = { "Nessun file è stato scritto.",
+        "Al file di destinazione è stata aggiunta la prima riga.",
+        "Al file di destinazione sono state aggiunte le prime 2 righe." };
+    EXPECT_EQ(s.messages, said(outOfMemory(source, after[appended])));
+    EXPECT_TRUE(readFile(destination) == kept);
+    EXPECT_EQ(entriesOf(dir.path()), before) << "no temporary file is left";
+    expectAfterRun();
+
+    // The window still holds the whole source: with the memory it needs, the same run gives
+    // the whole result.
+    runInto(op, destination);
+    Bytes expected;
+    op.reference(kLongLast, expected);
+    EXPECT_TRUE(readFile(destination) == (op.appends ? kept : std::string()) + expected.text);
+    EXPECT_EQ(readFile(source), kLongLast);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, WindowOutOfMemory,
+    ::testing::Range(std::size_t(0), windowOperations().size()),
+    [](const ::testing::TestParamInfo<std::size_t> &info) {
+        return std::string(windowOperations()[info.param].name);
+    });
 
 } // namespace
