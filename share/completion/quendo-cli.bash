@@ -17,6 +17,10 @@ _quendo_cli()
         COMPREPLY=($(compgen -W "auto utf-8 windows-1252" -- "$cur"))
         return
         ;;
+    -j | --jobs)
+        COMPREPLY=($(compgen -W "$(nproc 2>/dev/null)" -- "$cur"))
+        return
+        ;;
     -t | --terminator | -n | --length | -f | --find | -r | --replace)
         return
         ;;
@@ -30,7 +34,7 @@ _quendo_cli()
             ended=1
         elif [[ -z $ended && $word == -* ]]; then
             case $word in
-            -o | --output | -e | --encoding | -t | --terminator | -n | --length | -f | --find | -r | --replace)
+            -o | --output | -e | --encoding | -j | --jobs | -t | --terminator | -n | --length | -f | --find | -r | --replace)
                 ((i++)) ;;
             esac
         else
@@ -40,7 +44,7 @@ _quendo_cli()
     done
 
     if [[ -z $ended && $cur == -* ]]; then
-        local options="-o --output -e --encoding --truncate -q --quiet --help --version"
+        local options="-o --output -e --encoding --truncate -q --quiet -j --jobs -h --help -V --version"
         case $operation in
         ascii) options+=" -t --terminator" ;;
         fixlen) options+=" -n --length" ;;

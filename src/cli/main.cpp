@@ -1,9 +1,9 @@
 // quendo-cli: the window's five text operations for scripts and the terminal.
+#include "cli/batch.h"
 #include "cli/messages.h"
 #include "cli/options.h"
 #include "cli/run_job.h"
 #include "operations/stop_signals.h"
-#include "textfiles/commit_batch.h"
 #include "textfiles/file_messages.h"
 
 #include <algorithm>
@@ -13,8 +13,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <new>
-#include <optional>
-#include <sys/resource.h>
 
 namespace {
 
@@ -31,14 +29,6 @@ void openClosedStandardDescriptors(bool &stdinClosed, bool &stdoutClosed)
         if (::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd)
             std::_Exit(quendo::cli::kFileFailed);
     }
-}
-
-std::size_t openFilesLimit()
-{
-    rlimit limit {};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return 1024;
-    return std::size_t(limit.rlim_cur);
 }
 
 } // namespace
@@ -69,32 +59,12 @@ int main(int argc, char **argv)
         break;
     }
 
-    const Options &options = parsed.options;
     int status = kSucceeded;
     try {
-        // Many replaced files share their syncs; a single one is synced on its own.
-        std::optional<quendo::CommitBatch> batch;
-        std::optional<SourceFiles> sources;
         CallContext call;
-        if (options.sources.size() > 1) {
-            batch.emplace(quendo::CommitBatch::capacityFor(openFilesLimit()));
-            sources.emplace(options.sources);
-            call = { true, &*batch, &*sources };
-        }
         call.stdinClosed = stdinClosed;
         call.stdoutClosed = stdoutClosed;
-        for (const std::string &source : options.sources) {
-            if (quendo::stopSignal() != 0)
-                break;
-            if (batch && batch->full())
-                status = std::max(status, placeBatch(*batch));
-            const std::string destination
-                = options.output ? *options.output : defaultDestination(source);
-            status = std::max(status, runJob(options, source, destination, call));
-        }
-        // The files done before a stop signal are complete: they take their place.
-        if (batch)
-            status = std::max(status, placeBatch(*batch));
+        status = runSources(parsed.options, call);
         quendo::endByStopSignal();
     } catch (const std::bad_alloc &) {
         std::fprintf(stderr, "quendo-cli: %s.\n", quendo::reasonText(ENOMEM).c_str());

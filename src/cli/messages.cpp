@@ -1,5 +1,6 @@
 #include "cli/messages.h"
 
+#include "cli/options.h"
 #include "textfiles/codepage.h"
 
 #include <cstdio>
@@ -32,9 +33,16 @@ Opzioni:
   -e, --encoding=COD    la codifica delle origini: auto (predefinita), utf-8 o windows-1252
   -o, --output=DEST     il file di destinazione (con una sola ORIGINE)
       --truncate        replace e number: svuota prima la destinazione
-  -q, --quiet           non scrive "Linee analizzate"
-      --help            mostra questo aiuto ed esce
-      --version         mostra la versione ed esce
+  -q, --quiet           non scrive "Linee analizzate" né il riepilogo finale
+  -j, --jobs=N          lavora N origini alla volta (predefinito: una per processore)
+  -h, --help            mostra questo aiuto ed esce
+  -V, --version         mostra la versione ed esce
+
+Le opzioni lunghe si possono abbreviare finché restano univoche (--len per --length).
+Con più ORIGINI i messaggi di ciascuna restano insieme e nell'ordine delle origini, qualunque
+sia N; su un terminale una barra mostra i file fatti e i byte letti, e alla fine un
+riepilogo dice quanti file sono stati fatti, rifiutati e non riusciti. Origini che hanno la
+stessa destinazione vengono lavorate una dopo l'altra.
 
 unix, ascii e fixlen riscrivono tutta la destinazione, e solo a lavoro finito: se qualcosa
 va storto, il file di destinazione resta com'era.
@@ -84,6 +92,14 @@ std::string unknownOption(std::string_view option)
     return "opzione sconosciuta " + quoted(option) + ".";
 }
 
+std::string ambiguousOption(std::string_view option, const std::vector<std::string> &candidates)
+{
+    std::string names;
+    for (const std::string &c : candidates)
+        names += (names.empty() ? "" : ", ") + c;
+    return "l'opzione " + quoted(option) + " è ambigua: può essere " + names + ".";
+}
+
 std::string missingValue(std::string_view option)
 {
     return "l'opzione " + quoted(option) + " richiede un valore.";
@@ -128,6 +144,31 @@ std::string notUtf8(std::string_view option)
 {
     return option.empty() ? std::string("il testo non è UTF-8 valido.")
                           : std::string(option) + ": il testo non è UTF-8 valido.";
+}
+
+std::string terminatorRefused(std::string_view option, std::string_view typed)
+{
+    return std::string(option)
+        + ": il terminatore deve essere un solo carattere (gli spazi attorno "
+        + "non contano), non " + quoted(typed) + ". " + std::string(kTerminatorRefused);
+}
+
+std::string lengthRefused(std::string_view option, std::string_view typed)
+{
+    return std::string(option) + ": la lunghezza deve essere fra 2 e 32767, non " + quoted(typed)
+        + ". " + std::string(kLengthRefused);
+}
+
+std::string jobsRefused(std::string_view option, std::string_view typed)
+{
+    return std::string(option) + ": il numero di lavori deve essere fra 1 e "
+        + std::to_string(kMaxJobs) + ", non " + quoted(typed) + ".";
+}
+
+std::string batchSummary(std::size_t done, std::size_t refused, std::size_t failed)
+{
+    return "file fatti: " + std::to_string(done) + ", rifiutati: " + std::to_string(refused)
+        + ", non riusciti: " + std::to_string(failed) + ".";
 }
 
 std::string unencodable(std::string_view option, std::string_view typed, char32_t character)

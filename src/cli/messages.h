@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quendo::cli::text {
 
@@ -21,6 +22,7 @@ std::string usageHint();
 std::string unknownOperation(std::string_view name);
 std::string unknownOption(std::string_view option);
 std::string unknownEncoding(std::string_view name);
+std::string ambiguousOption(std::string_view option, const std::vector<std::string> &candidates);
 std::string missingValue(std::string_view option);
 std::string unexpectedValue(std::string_view option);
 std::string optionNotFor(std::string_view option, std::string_view operation);
@@ -30,6 +32,12 @@ std::string missingSource();
 std::string outputNeedsOneSource();
 std::string stdinNeedsOutput();
 std::string notUtf8(std::string_view option);
+// The values out of range, named with the option as typed and what it takes.
+std::string terminatorRefused(std::string_view option, std::string_view typed);
+std::string lengthRefused(std::string_view option, std::string_view typed);
+std::string jobsRefused(std::string_view option, std::string_view typed);
+// The end of a batch on a terminal: how many sources were done, refused and failed.
+std::string batchSummary(std::size_t done, std::size_t refused, std::size_t failed);
 std::string unencodable(std::string_view option, std::string_view typed, char32_t character);
 
 using messages::cannotAppendDestination;

@@ -7,73 +7,113 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <charconv>
+#include <getopt.h>
 #include <string_view>
 
 namespace quendo::cli {
 namespace {
 
-enum class Key {
-    Terminator,
-    Length,
-    Find,
-    Replace,
-    Encoding,
-    Output,
-    Truncate,
-    Quiet,
-    Help,
-    Version
+// A key is the short name where there is one; the long-only options count on from 256.
+enum Key : int {
+    kTerminatorKey = 't',
+    kLengthKey = 'n',
+    kFindKey = 'f',
+    kReplaceKey = 'r',
+    kEncodingKey = 'e',
+    kOutputKey = 'o',
+    kQuietKey = 'q',
+    kJobsKey = 'j',
+    kHelpKey = 'h',
+    kVersionKey = 'V',
+    kTruncateKey = 256,
 };
 
 struct OptionInfo
 {
     Key key;
-    char shortName; // 0 when there is none
-    std::string_view longName;
+    const char *longName;
     bool takesValue;
 };
 
-constexpr std::array<OptionInfo, 10> kOptions = { {
-    { Key::Terminator, 't', "terminator", true },
-    { Key::Length, 'n', "length", true },
-    { Key::Find, 'f', "find", true },
-    { Key::Replace, 'r', "replace", true },
-    { Key::Encoding, 'e', "encoding", true },
-    { Key::Output, 'o', "output", true },
-    { Key::Truncate, 0, "truncate", false },
-    { Key::Quiet, 'q', "quiet", false },
-    { Key::Help, 0, "help", false },
-    { Key::Version, 0, "version", false },
+constexpr std::array<OptionInfo, 11> kOptions = { {
+    { kTerminatorKey, "terminator", true },
+    { kLengthKey, "length", true },
+    { kFindKey, "find", true },
+    { kReplaceKey, "replace", true },
+    { kEncodingKey, "encoding", true },
+    { kOutputKey, "output", true },
+    { kTruncateKey, "truncate", false },
+    { kQuietKey, "quiet", false },
+    { kJobsKey, "jobs", true },
+    { kHelpKey, "help", false },
+    { kVersionKey, "version", false },
 } };
 
-const OptionInfo *byLongName(std::string_view name)
+const OptionInfo *byKey(int key)
 {
     for (const auto &o : kOptions)
-        if (o.longName == name)
+        if (o.key == key)
             return &o;
     return nullptr;
 }
 
-const OptionInfo *byShortName(char name)
+// The option as the user gave it, for messages: its long name for a long option however
+// shortened, its letter for a short one.
+std::string spellingOf(const OptionInfo &info, std::string_view typed)
 {
-    for (const auto &o : kOptions)
-        if (o.shortName != 0 && o.shortName == name)
-            return &o;
-    return nullptr;
+    if (typed.starts_with("--"))
+        return std::string("--") + info.longName;
+    return { '-', char(info.key) };
+}
+
+// Why getopt_long refused an argument that begins with "--": unknown, ambiguous, or given a
+// value that it does not take.
+std::string longOptionRefused(std::string_view arg)
+{
+    const std::size_t eq = arg.find('=');
+    const std::string name(arg.substr(2, eq == std::string_view::npos ? eq : eq - 2));
+    std::vector<std::string> matching;
+    for (const auto &o : kOptions) {
+        if (o.longName == name) {
+            matching = { std::string("--") + o.longName };
+            break;
+        }
+        if (std::string_view(o.longName).starts_with(name))
+            matching.push_back(std::string("--") + o.longName);
+    }
+    if (matching.size() > 1)
+        return text::ambiguousOption("--" + name, matching);
+    if (matching.size() == 1 && eq != std::string_view::npos)
+        return text::unexpectedValue(matching.front());
+    return text::unknownOption("--" + name);
+}
+
+// A number of jobs: decimal digits only, 1 to kMaxJobs.
+std::optional<int> jobCount(std::string_view typed)
+{
+    int n = 0;
+    const char *end = typed.data() + typed.size();
+    const auto [stop, error] = std::from_chars(typed.data(), end, n);
+    if (typed.empty() || !std::isdigit(static_cast<unsigned char>(typed.front()))
+        || error != std::errc() || stop != end || n < 1 || n > kMaxJobs)
+        return std::nullopt;
+    return n;
 }
 
 // The input of the operations that an option gives; kNoInput for the options of every
 // operation.
-Input inputOf(Key key)
+Input inputOf(int key)
 {
     switch (key) {
-    case Key::Terminator:
+    case kTerminatorKey:
         return kTerminator;
-    case Key::Length:
+    case kLengthKey:
         return kLength;
-    case Key::Find:
+    case kFindKey:
         return kFind;
-    case Key::Replace:
+    case kReplaceKey:
         return kReplacement;
     default:
         return kNoInput;
@@ -134,75 +174,72 @@ Parsed parseArguments(const std::vector<std::string> &args)
 {
     struct Given
     {
-        const OptionInfo *info;
-        std::string spelling; // as typed, for messages
+        int key;
+        std::string spelling; // as given, for messages
         std::string value;
     };
     std::vector<Given> given;
     std::vector<std::string> operands;
-    bool optionsEnded = false;
 
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string &arg = args[i];
-        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-            operands.push_back(arg);
-            continue;
+    // getopt_long works on a writable argv and keeps its state in globals.
+    std::vector<std::string> storage { "quendo-cli" };
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (std::string &a : storage)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    // '-': operands come back in their place, whatever POSIXLY_CORRECT says; ':' tells a
+    // missing value from an unknown option.
+    std::string shortOptions = "-:";
+    std::vector<option> longOptions;
+    for (const auto &o : kOptions) {
+        if (o.key < 256) {
+            shortOptions += char(o.key);
+            if (o.takesValue)
+                shortOptions += ':';
         }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (arg[1] == '-') {
-            const std::size_t eq = arg.find('=');
-            const std::string name = arg.substr(2, eq == std::string::npos ? eq : eq - 2);
-            const OptionInfo *info = byLongName(name);
-            const std::string spelling = "--" + name;
-            if (!info)
-                return refused(text::unknownOption(spelling), true);
-            if (!info->takesValue && eq != std::string::npos)
-                return refused(text::unexpectedValue(spelling), true);
-            std::string value;
-            if (info->takesValue) {
-                if (eq != std::string::npos)
-                    value = arg.substr(eq + 1);
-                else if (i + 1 < args.size())
-                    value = args[++i];
-                else
-                    return refused(text::missingValue(spelling), true);
-            }
-            given.push_back({ info, spelling, std::move(value) });
-            continue;
-        }
-        // A cluster of short options; one that takes a value ends it.
-        for (std::size_t j = 1; j < arg.size(); ++j) {
-            const OptionInfo *info = byShortName(arg[j]);
-            const std::string spelling = std::string("-") + arg[j];
-            if (!info)
-                return refused(text::unknownOption(spelling), true);
-            std::string value;
-            if (info->takesValue) {
-                if (j + 1 < arg.size())
-                    value = arg.substr(j + 1);
-                else if (i + 1 < args.size())
-                    value = args[++i];
-                else
-                    return refused(text::missingValue(spelling), true);
-                given.push_back({ info, spelling, std::move(value) });
-                break;
-            }
-            given.push_back({ info, spelling, {} });
+        longOptions.push_back(
+            { o.longName, o.takesValue ? required_argument : no_argument, nullptr, o.key });
+    }
+    longOptions.push_back({});
+    opterr = 0;
+    optind = 0; // a whole new scan
+    const int argc = int(argv.size()) - 1;
+    for (;;) {
+        const int previous = optind;
+        const int key
+            = getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), nullptr);
+        if (key == -1)
+            break;
+        // The argument in which this option began: optind moves on only at its end.
+        const std::string_view typed = argv[std::size_t(std::max(previous, 1))];
+        if (key == 1) {
+            operands.emplace_back(optarg);
+        } else if (key == '?') {
+            return refused(typed.starts_with("--")
+                    ? longOptionRefused(typed)
+                    : text::unknownOption(std::string { '-', char(optopt) }),
+                true);
+        } else if (key == ':') {
+            const OptionInfo *info = byKey(optopt);
+            return refused(
+                text::missingValue(info ? spellingOf(*info, typed) : std::string(typed)), true);
+        } else {
+            given.push_back({ key, spellingOf(*byKey(key), typed), optarg ? optarg : "" });
         }
     }
+    for (int i = optind; i < argc; ++i)
+        operands.emplace_back(argv[std::size_t(i)]);
 
     for (const Given &g : given) {
-        if (g.info->key == Key::Help) {
+        if (g.key == kHelpKey) {
             Parsed p;
             p.kind = Parsed::Kind::Help;
             return p;
         }
     }
     for (const Given &g : given) {
-        if (g.info->key == Key::Version) {
+        if (g.key == kVersionKey) {
             Parsed p;
             p.kind = Parsed::Kind::Version;
             return p;
@@ -224,45 +261,49 @@ Parsed parseArguments(const std::vector<std::string> &args)
     o.sources.assign(operands.begin() + 1, operands.end());
     const Given *terminator = nullptr, *length = nullptr, *find = nullptr, *replacement = nullptr;
     for (const Given &g : given) {
-        if (const Input input = inputOf(g.info->key); input != kNoInput && !row.asks(input))
+        if (const Input input = inputOf(g.key); input != kNoInput && !row.asks(input))
             return refused(text::optionNotFor(g.spelling, opName), true);
-        switch (g.info->key) {
-        case Key::Terminator:
+        switch (g.key) {
+        case kTerminatorKey:
             terminator = &g;
             break;
-        case Key::Length:
+        case kLengthKey:
             length = &g;
             break;
-        case Key::Find:
+        case kFindKey:
             find = &g;
             break;
-        case Key::Replace:
+        case kReplaceKey:
             replacement = &g;
             break;
-        case Key::Encoding:
+        case kEncodingKey:
             if (g.value != "auto") {
                 o.encoding = encodingNamed(g.value);
                 if (!o.encoding)
                     return refused(text::unknownEncoding(g.value), true);
             }
             break;
-        case Key::Output:
+        case kOutputKey:
             o.output = g.value;
             break;
-        case Key::Truncate:
+        case kTruncateKey:
             o.truncate = true;
             break;
-        case Key::Quiet:
+        case kQuietKey:
             o.quiet = true;
             break;
-        case Key::Help:
-        case Key::Version:
+        case kJobsKey: {
+            const std::optional<int> n = jobCount(g.value);
+            if (!n)
+                return refused(text::jobsRefused(g.spelling, g.value), false);
+            o.jobs = *n;
             break;
+        }
         }
     }
     for (const auto &[input, option] : kInputOptions) {
         const bool present = std::any_of(given.begin(), given.end(),
-            [input = input](const Given &g) { return inputOf(g.info->key) == input; });
+            [input = input](const Given &g) { return inputOf(g.key) == input; });
         if (row.asks(input) && !present)
             return refused(text::missingOption(opName, option), true);
     }
@@ -301,7 +342,8 @@ InputCheck inputsFor(
             return check;
         std::optional<std::string> t = terminatorFromEntry(bytes, encoding);
         if (!t) {
-            message = text::kTerminatorRefused;
+            message
+                = text::terminatorRefused(options.terminator->spelling, options.terminator->text);
             return InputCheck::Refused;
         }
         inputs.terminator = std::move(*t);
@@ -311,7 +353,7 @@ InputCheck inputsFor(
             return check;
         std::optional<int> n = lineLengthFromReply(bytes);
         if (!n) {
-            message = text::kLengthRefused;
+            message = text::lengthRefused(options.length->spelling, options.length->text);
             return InputCheck::Refused;
         }
         inputs.length = *n;

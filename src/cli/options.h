@@ -18,6 +18,9 @@ struct TypedText
     std::string text;
 };
 
+// The most sources worked on at once.
+inline constexpr int kMaxJobs = 1024;
+
 struct Options
 {
     Operation operation = Operation::Unix;
@@ -27,6 +30,7 @@ struct Options
     std::optional<std::string> output;
     bool truncate = false;
     bool quiet = false;
+    int jobs = 0; // sources worked on at once; 0: one per processor
     std::vector<std::string> sources;
 };
 

@@ -13,11 +13,15 @@ constexpr auto kShowEvery = std::chrono::milliseconds(100);
 
 } // namespace
 
-Progress::Progress(std::string name, std::uint64_t total)
+Progress::Progress(std::string name, std::uint64_t total, std::atomic<std::uint64_t> *batchBytes)
     : m_name(std::move(name))
     , m_total(total)
+    , m_batchBytes(batchBytes)
 {
-    if (total >= kMinimumSize && ::isatty(STDERR_FILENO)) {
+    if (batchBytes) {
+        setBudget(kShowEvery);
+        restart();
+    } else if (total >= kMinimumSize && ::isatty(STDERR_FILENO)) {
         setBudget(kShowEvery);
         restart();
         endBudget(); // the bar shows from the first check on
@@ -26,6 +30,11 @@ Progress::Progress(std::string name, std::uint64_t total)
 
 bool Progress::pause()
 {
+    if (m_batchBytes) {
+        *m_batchBytes += done() - m_counted;
+        m_counted = done();
+        return true;
+    }
     const int percent = static_cast<int>(std::min<std::uint64_t>(done(), m_total) * 100 / m_total);
     if (percent != m_shownPercent) {
         m_shownPercent = percent;
@@ -38,6 +47,11 @@ bool Progress::pause()
 void Progress::clear()
 {
     setBudget(kNever);
+    if (m_batchBytes) {
+        *m_batchBytes += done() - m_counted;
+        m_counted = done();
+        return;
+    }
     if (m_shownPercent < 0)
         return;
     std::fputs("\r\033[K", stderr);

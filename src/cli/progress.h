@@ -1,8 +1,10 @@
 #pragma once
 // A percentage on the terminal while a large file is worked through; nothing anywhere else.
 // It is the run's pacer: the run counts the bytes it reads, and every so often the bar moves.
+// Within a batch it shows nothing itself and adds the bytes read to the batch's count.
 #include "operations/run_driver.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -11,8 +13,10 @@ namespace quendo::cli {
 class Progress final : public Pacer
 {
 public:
-    // total is the source's size, 0 when it has none (a pipe, a device).
-    Progress(std::string name, std::uint64_t total);
+    // total is the source's size, 0 when it has none (a pipe, a device). With batchBytes the
+    // bytes read go there instead of to a bar of the file's own.
+    Progress(
+        std::string name, std::uint64_t total, std::atomic<std::uint64_t> *batchBytes = nullptr);
     ~Progress() override { clear(); }
 
     void clear();
@@ -24,6 +28,8 @@ private:
     std::string m_name;
     std::uint64_t m_total;
     int m_shownPercent = -1;
+    std::atomic<std::uint64_t> *m_batchBytes;
+    std::uint64_t m_counted = 0; // of done(), already added to the batch's count
 };
 
 } // namespace quendo::cli

@@ -35,9 +35,18 @@ constexpr std::size_t kRecordsPerWrite = 1 << 16;
 
 using RecordEnds = std::vector<std::size_t>;
 
-void report(const std::string &message)
+// One line of a job's messages, to stderr or to where the call gathers them.
+void say(const CallContext &call, const std::string &line)
 {
-    std::fprintf(stderr, "quendo-cli: %s\n", message.c_str());
+    if (call.messages)
+        call.messages->append(line).push_back('\n');
+    else
+        std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+void report(const CallContext &call, const std::string &message)
+{
+    say(call, "quendo-cli: " + message);
 }
 
 // Where one source's result goes.
@@ -301,7 +310,7 @@ int placeBatch(CommitBatch &batch)
 {
     const std::vector<FileError> failures = batch.place();
     for (const FileError &failure : failures)
-        report(text::cannotWriteDestination(failure.path, failure.error));
+        report({}, text::cannotWriteDestination(failure.path, failure.error));
     return failures.empty() ? kSucceeded : kFileFailed;
 }
 
@@ -331,30 +340,30 @@ int runJob(const Options &options, const std::string &source, const std::string 
     SourceChannel src;
     const std::string sourceName = source == "-" ? std::string(text::kStdin) : source;
     if (source == "-" && call.stdinClosed) {
-        report(text::cannotOpenSource(sourceName, EBADF));
+        report(call, text::cannotOpenSource(sourceName, EBADF));
         return kFileFailed;
     }
     if (destination == "-" && call.stdoutClosed) {
-        report(text::cannotWriteStdout(EBADF));
+        report(call, text::cannotWriteStdout(EBADF));
         return kFileFailed;
     }
     if (source == "-") {
         src.attach(STDIN_FILENO, sourceName);
     } else if (!src.open(source)) {
-        report(text::cannotOpenSource(source, src.error().error));
+        report(call, text::cannotOpenSource(source, src.error().error));
         return kFileFailed;
     }
     if (isTheSource(source, destination)) {
-        report(text::destinationIsSource(destination));
+        report(call, text::destinationIsSource(destination));
         return kFileFailed;
     }
     if (call.sources && call.sources->holds(destination)) {
-        report(text::destinationIsAnotherSource(destination));
+        report(call, text::destinationIsAnotherSource(destination));
         return kFileFailed;
     }
     // The source's encoding, then what the options give in it; nothing is written before.
     if (const auto wide = wideEncodingOf(src)) {
-        report(text::wideSourceRefused(sourceName, *wide));
+        report(call, text::wideSourceRefused(sourceName, *wide));
         return kRefused;
     }
     const SourceEncoding encoding
@@ -362,7 +371,7 @@ int runJob(const Options &options, const std::string &source, const std::string 
     Inputs inputs;
     if (std::string message;
         inputsFor(options, encoding.encoding, inputs, message) != InputCheck::Taken) {
-        report(call.nameInSummary ? source + ": " + message : message);
+        report(call, call.nameInSummary ? source + ": " + message : message);
         return kRefused;
     }
     skipByteOrderMark(src, encoding);
@@ -375,14 +384,14 @@ int runJob(const Options &options, const std::string &source, const std::string 
     } else {
         auto replacing = std::make_unique<ReplacingOutput>(call.batch);
         if (!replacing->open(destination)) {
-            report(replacing->failure());
+            report(call, replacing->failure());
             return kFileFailed;
         }
         out = std::move(replacing);
     }
     out->setStart(encoding.destinationStart());
 
-    Progress progress(sourceName, src.sizeHint());
+    Progress progress(sourceName, src.sizeHint(), call.bytesRead);
     RunEnd end = RunEnd::Done;
     std::int64_t linesRead = -1;
     switch (options.operation) {
@@ -417,32 +426,32 @@ int runJob(const Options &options, const std::string &source, const std::string 
     case RunEnd::Stopped:
         // Only a stop signal stops the command line; main then ends by it.
         if (out->abandon()) {
-            report(out->stopped());
+            report(call, out->stopped());
             return kFileFailed;
         }
         [[fallthrough]];
     case RunEnd::SinkFailed:
         out->abandon();
-        report(out->failure());
+        report(call, out->failure());
         return kFileFailed;
     case RunEnd::ReadFailed: {
         const bool kept = out->abandon();
-        report(text::cannotReadSource(sourceName, src.error().error, out->afterReadFailure()));
+        report(
+            call, text::cannotReadSource(sourceName, src.error().error, out->afterReadFailure()));
         if (!kept)
-            report(out->failure());
+            report(call, out->failure());
         return kFileFailed;
     }
     case RunEnd::Done:
         if (!out->finish()) {
-            report(out->failure());
+            report(call, out->failure());
             return kFileFailed;
         }
         break;
     }
     if (linesRead >= 0 && !options.quiet) {
         const std::string prefix = call.nameInSummary ? source + ": " : std::string();
-        std::fprintf(stderr, "%s%.*s%lld\n", prefix.c_str(), int(text::kLinesRead.size()),
-            text::kLinesRead.data(), static_cast<long long>(linesRead));
+        say(call, prefix + std::string(text::kLinesRead) + std::to_string(linesRead));
     }
     return kSucceeded;
 }

@@ -2,6 +2,8 @@
 // One source worked through into its destination.
 #include "cli/options.h"
 
+#include <atomic>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <sys/types.h>
@@ -39,10 +41,14 @@ struct CallContext
     // Closed when the program started (and opened on /dev/null since): "-" is refused.
     bool stdinClosed = false;
     bool stdoutClosed = false;
+    // A job among others at once: its messages gather here, each line with its end, instead of
+    // going to stderr, and the bytes it reads are added here instead of moving a bar.
+    std::string *messages = nullptr;
+    std::atomic<std::uint64_t> *bytesRead = nullptr;
 };
 
 // A source "-" is the standard input, a destination "-" the standard output. Problems are
-// reported on stderr. Returns the exit status for this source.
+// reported on stderr, or gathered in call.messages. Returns the exit status for this source.
 int runJob(const Options &options, const std::string &source, const std::string &destination,
     const CallContext &call = {});
 

@@ -26,6 +26,13 @@ void CommitBatch::add(std::unique_ptr<OverwriteWriter> writer)
     m_waiting.push_back(std::move(writer));
 }
 
+void CommitBatch::takeFrom(CommitBatch &other)
+{
+    for (auto &writer : other.m_waiting)
+        m_waiting.push_back(std::move(writer));
+    other.m_waiting.clear();
+}
+
 std::vector<FileError> CommitBatch::place()
 {
     // One sync per file system; a failed one fails every file on it.

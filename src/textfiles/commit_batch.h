@@ -22,6 +22,8 @@ public:
 
     // Takes a writer whose content is all written (finishWrite without a sync).
     void add(std::unique_ptr<OverwriteWriter> writer);
+    // Takes over what waits in other, which is left empty.
+    void takeFrom(CommitBatch &other);
     bool full() const { return m_waiting.size() >= m_capacity; }
     // Syncs what waits and puts it in place. Returns the destinations that kept their earlier
     // content, with the reason.

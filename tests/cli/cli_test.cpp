@@ -132,7 +132,39 @@ INSTANTIATE_TEST_SUITE_P(Cli, Operations,
         Case { "no_source", { "number" }, "a", {}, 1, {}, "origine" },
         Case { "output_with_two_sources", { "unix", "-o", "a_New.txt", "a.txt", "a.txt" }, "a", {},
             1, {}, "una sola origine" },
-        Case { "stdin_without_output", { "unix", "-" }, "a", {}, 1, {}, "«-o»" }),
+        Case { "stdin_without_output", { "unix", "-" }, "a", {}, 1, {}, "«-o»" },
+
+        // Long options by any unambiguous beginning, as getopt_long takes them.
+        Case { "long_option_prefixes", { "fixlen", "--len=4", "--qui", "a.txt" }, "abcdefg", {}, 0,
+            "\r\nabc\r\ndef\r\ng\r\n", kNone },
+        Case { "long_option_prefix_before_its_value",
+            { "replace", "--fi", "b", "--rep", "B", "--trunc", "a.txt" }, "b", "earlier", 0,
+            "B\r\n", "Linee analizzate: 1\n" },
+        Case { "ambiguous_prefix", { "unix", "--t", "a.txt" }, "a", {}, 1, {},
+            "quendo-cli: l'opzione «--t» è ambigua: può essere --terminator, --truncate.\n" },
+        Case { "value_for_an_option_without_one", { "unix", "--qu=si", "a.txt" }, "a", {}, 1, {},
+            "quendo-cli: l'opzione «--quiet» non accetta un valore.\n" },
+        Case { "options_after_the_sources", { "number", "a.txt", "-q" }, "x", {}, 0,
+            "1:\tx\r\n\r\n", kNone },
+        Case { "after_double_dash_only_sources", { "unix", "--", "-q" }, "a", {}, 2, {}, "«-q»" },
+        // Values out of range name the option as given and what it takes.
+        Case { "length_range_short", { "fixlen", "-n", "1", "a.txt" }, "a", {}, 1, {},
+            "quendo-cli: -n: la lunghezza deve essere fra 2 e 32767, non «1». Numero di "
+            "caratteri non valido!\n" },
+        Case { "length_range_long", { "fixlen", "--length=32768", "a.txt" }, "a", {}, 1, {},
+            "quendo-cli: --length: la lunghezza deve essere fra 2 e 32767, non «32768»." },
+        Case { "terminator_range", { "ascii", "-t", "ab", "a.txt" }, "a", {}, 1, {},
+            "quendo-cli: -t: il terminatore deve essere un solo carattere (gli spazi attorno "
+            "non contano), non «ab». Inserire al max un carattere!\n" },
+        Case { "jobs_zero", { "unix", "-j", "0", "a.txt" }, "a", {}, 1, {},
+            "quendo-cli: -j: il numero di lavori deve essere fra 1 e 1024, non «0».\n" },
+        Case { "jobs_too_many", { "unix", "--jobs=1025", "a.txt" }, "a", {}, 1, {},
+            "quendo-cli: --jobs: il numero di lavori deve essere fra 1 e 1024, non «1025».\n" },
+        Case { "jobs_not_a_number", { "unix", "-j", "+2", "a.txt" }, "a", {}, 1, {}, "non «+2»." },
+        Case { "jobs_missing_value", { "unix", "a.txt", "--jobs" }, "a", {}, 1, {},
+            "quendo-cli: l'opzione «--jobs» richiede un valore.\n" },
+        Case {
+            "jobs_one_source", { "unix", "-j", "8", "a.txt" }, "a\n", {}, 0, "a\r\n\r\n", kNone }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Cli, HelpAndVersion)
@@ -146,6 +178,35 @@ TEST(Cli, HelpAndVersion)
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "quendo-cli 1.0\n");
     EXPECT_TRUE(contains(runCli({ "unix" }).err, "--help")) << "a usage error points at the help";
+}
+
+TEST(Cli, ShortHelpAndVersionAndTheirPlaceAmongOtherOptions)
+{
+    const CliResult help = runCli({ "--help" });
+    const CliResult version = runCli({ "--version" });
+    ASSERT_EQ(help.status, 0);
+    ASSERT_EQ(version.status, 0);
+    const std::vector<std::vector<std::string>> asHelp
+        = { { "-h" }, { "--he" }, { "fixlen", "-n", "1", "-h" }, { "unix", "-qh" } };
+    for (const auto &args : asHelp) {
+        const CliResult r = runCli(args);
+        EXPECT_EQ(r.status, 0) << args.back();
+        EXPECT_EQ(r.out, help.out) << args.back();
+        EXPECT_EQ(r.err, "") << args.back();
+    }
+    for (const auto &args : std::vector<std::vector<std::string>> { { "-V" }, { "--vers" } }) {
+        const CliResult r = runCli(args);
+        EXPECT_EQ(r.out, version.out) << args.back();
+        EXPECT_EQ(r.status, 0);
+    }
+    // Help wins over version, and neither over a usage error.
+    EXPECT_EQ(runCli({ "-V", "-h" }).out, help.out);
+    const CliResult wrong = runCli({ "--help", "--nessuna" });
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_EQ(wrong.out, "");
+    EXPECT_TRUE(contains(wrong.err, "opzione sconosciuta «--nessuna»")) << wrong.err;
+    for (const char *option : { "-j", "--jobs", "-h", "--help", "-V", "--version" })
+        EXPECT_TRUE(contains(help.out, option)) << option;
 }
 
 TEST(Cli, StandardInputAndOutput)

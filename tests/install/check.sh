@@ -70,6 +70,11 @@ grep -q '<launchable type="desktop-id">quendo.desktop</launchable>' "$metainfo" 
     || fail "the metainfo does not name the desktop entry"
 grep -q '<screenshot type="default">' "$metainfo" || fail "the metainfo shows no screenshot"
 
+# The long options that a program's help lists, one a line of the list.
+long_options() {
+    "$prefix/bin/$1" --help | grep -E '^ +(-[a-zA-Z], +)?--[a-z]' | grep -oE -- '--[a-z-]+' | sort -u
+}
+
 # Manual pages: Italian, and naming every long option that the program's help names.
 for program in quendo quendo-cli; do
     page=$prefix/share/man/man1/$program.1
@@ -79,7 +84,7 @@ for program in quendo quendo-cli; do
         grep -qx "$heading" <<<"$text" || fail "the page of $program has no $heading"
     done
     grep -q "^       $program " <<<"$text" || fail "the page of $program has no synopsis"
-    for option in $("$prefix/bin/$program" --help | grep -oE -- '--[a-z-]+' | sort -u); do
+    for option in $(long_options "$program"); do
         grep -q -- "$option" <<<"$text" || fail "the page of $program does not name $option"
     done
 done
@@ -113,6 +118,8 @@ quendo-cli fixlen -o d|dati.txt
 quendo-cli unix -e u|utf-8 
 quendo-cli unix --encoding |auto utf-8 windows-1252 
 quendo-cli unix -e utf-8 d|dati.txt 
+quendo-cli unix -j 4 d|dati.txt 
+quendo-cli number --j|--jobs 
 quendo-cli -q number a|altro.txt 
 quendo-cli ascii -t ; d|dati.txt 
 quendo --v|--version 
@@ -120,7 +127,7 @@ quendo a|altro.txt
 TABLE
 # Every long option of the help is offered after some operation.
 offered=$(for op in unix ascii fixlen replace number; do complete_words quendo-cli "$op" -; done)
-for option in $("$prefix/bin/quendo-cli" --help | grep -oE -- '--[a-z-]+' | sort -u); do
+for option in $(long_options quendo-cli); do
     grep -qw -- "$option" <<<"$offered" || fail "bash does not offer $option"
     grep -q -- "$option" "$prefix/share/zsh/site-functions/_quendo-cli" || fail "zsh does not offer $option"
 done

@@ -1,0 +1,278 @@
+#include "cli/batch.h"
+
+#include "cli/messages.h"
+#include "cli/run_job.h"
+#include "operations/stop_signals.h"
+#include "textfiles/commit_batch.h"
+#include "textfiles/file_messages.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <set>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace quendo::cli {
+namespace {
+
+// How often the bar on a terminal is drawn again while files are worked on.
+constexpr auto kBarEvery = std::chrono::milliseconds(100);
+
+std::size_t openFilesLimit()
+{
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 1024;
+    return std::size_t(limit.rlim_cur);
+}
+
+std::size_t processorCount()
+{
+    const long n = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return n > 0 ? std::size_t(n) : 1;
+}
+
+// What names a destination for comparing those of a call: the file itself where it exists
+// (so that links meet), else its path as the file system would resolve it.
+std::string identity(const std::string &path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(path.c_str(), &st) == 0)
+        return "file " + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::weakly_canonical(path, error);
+    return "path "
+        + (error ? std::filesystem::absolute(path, error).lexically_normal().string()
+                 : full.string());
+}
+
+std::uint64_t sizeOf(const std::string &path)
+{
+    struct stat st
+    {
+    };
+    return path != "-" && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)
+        ? std::uint64_t(st.st_size)
+        : 0;
+}
+
+struct Job
+{
+    std::string source, destination;
+    std::string messages;
+    int status = kSucceeded;
+    CommitBatch replaced { 1 }; // the job's replaced destination, until it is its turn
+    bool done = false;
+    bool skipped = false; // a stop signal came before it began
+};
+
+// The bar and the summary, on a terminal only.
+class BatchView
+{
+public:
+    BatchView(std::size_t files, std::uint64_t bytes, bool quiet)
+        : m_files(files)
+        , m_bytes(bytes)
+        , m_quiet(quiet)
+        , m_terminal(::isatty(STDERR_FILENO) == 1)
+    {
+    }
+
+    // At most one drawing a kBarEvery, but the first at once.
+    void bar(std::size_t done, std::uint64_t read)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (!m_terminal || (m_drawn && now - m_lastDrawn < kBarEvery))
+            return;
+        m_drawn = true;
+        m_lastDrawn = now;
+        std::fprintf(stderr, "\r\033[Kquendo-cli: %zu di %zu file, %s di %s", done, m_files,
+            byteCount(std::min(read, m_bytes)).c_str(), byteCount(m_bytes).c_str());
+        std::fflush(stderr);
+        m_shown = true;
+    }
+    // Before other lines are written below the bar.
+    void clear()
+    {
+        if (!m_shown)
+            return;
+        std::fputs("\r\033[K", stderr);
+        m_shown = false;
+    }
+    void summary(std::size_t done, std::size_t refused, std::size_t failed)
+    {
+        clear();
+        if (m_terminal && !m_quiet)
+            std::fprintf(
+                stderr, "quendo-cli: %s\n", text::batchSummary(done, refused, failed).c_str());
+        std::fflush(stderr);
+    }
+
+private:
+    std::size_t m_files;
+    std::uint64_t m_bytes;
+    bool m_quiet, m_terminal;
+    bool m_shown = false, m_drawn = false;
+    std::chrono::steady_clock::time_point m_lastDrawn;
+};
+
+} // namespace
+
+std::string byteCount(std::uint64_t bytes)
+{
+    if (bytes < 1000)
+        return std::to_string(bytes) + " byte";
+    constexpr const char *kUnits[] = { "kB", "MB", "GB", "TB", "PB", "EB" };
+    double value = double(bytes) / 1000;
+    std::size_t unit = 0;
+    while (value >= 999.95 && unit + 1 < std::size(kUnits)) {
+        value /= 1000;
+        ++unit;
+    }
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "%.1f %s", value, kUnits[unit]);
+    std::string text = shown;
+    std::replace(text.begin(), text.end(), '.', ',');
+    return text;
+}
+
+bool destinationsMeet(const std::vector<std::string> &destinations)
+{
+    std::set<std::string> seen;
+    for (const std::string &d : destinations)
+        if (d != "-" && !seen.insert(identity(d)).second)
+            return true;
+    return false;
+}
+
+int runSources(const Options &options, const CallContext &started)
+{
+    if (options.sources.size() == 1) {
+        // One source: its messages and its own bar as it goes.
+        const std::string &source = options.sources.front();
+        return runJob(options, source,
+            options.output ? *options.output : defaultDestination(source), started);
+    }
+
+    std::vector<std::unique_ptr<Job>> jobs;
+    std::vector<std::string> destinations;
+    std::uint64_t total = 0;
+    for (const std::string &source : options.sources) {
+        auto job = std::make_unique<Job>();
+        job->source = source;
+        job->destination = options.output ? *options.output : defaultDestination(source);
+        destinations.push_back(job->destination);
+        total += sizeOf(source);
+        jobs.push_back(std::move(job));
+    }
+
+    // Each running job holds a source and a destination, and a finished one its destination
+    // until it is its turn; the shared batch keeps to what is left of the descriptors.
+    const std::size_t openFiles = openFilesLimit();
+    std::size_t workers = options.jobs > 0 ? std::size_t(options.jobs) : processorCount();
+    workers = std::min({ workers, jobs.size(), std::max<std::size_t>(1, openFiles / 16) });
+    if (destinationsMeet(destinations))
+        workers = 1; // the later one must find what the earlier one wrote
+    const std::size_t ahead = 2 * workers; // finished jobs waiting for their turn, at most
+    const std::size_t reserved = 3 * workers + 2 * ahead;
+    CommitBatch placing(CommitBatch::capacityFor(openFiles > reserved ? openFiles - reserved : 0));
+    const SourceFiles sources(options.sources);
+
+    std::mutex lock;
+    std::condition_variable changed;
+    std::size_t next = 0, shown = 0;
+    std::atomic<std::uint64_t> bytesRead { 0 };
+    auto work = [&] {
+        for (;;) {
+            std::size_t i;
+            {
+                std::unique_lock guard(lock);
+                changed.wait(guard, [&] { return next >= jobs.size() || next < shown + ahead; });
+                if (next >= jobs.size())
+                    return;
+                i = next++;
+            }
+            Job &job = *jobs[i];
+            CallContext call = started;
+            call.nameInSummary = true;
+            call.batch = &job.replaced;
+            call.sources = &sources;
+            call.messages = &job.messages;
+            call.bytesRead = &bytesRead;
+            try {
+                // After a stop signal no source begins; those under way end at a whole record.
+                if (quendo::stopSignal() != 0)
+                    job.skipped = true;
+                else
+                    job.status = runJob(options, job.source, job.destination, call);
+            } catch (const std::bad_alloc &) {
+                job.status = kFileFailed;
+                job.messages += "quendo-cli: " + reasonText(ENOMEM) + ".\n";
+            }
+            std::lock_guard guard(lock);
+            job.done = true;
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < workers; ++t)
+        threads.emplace_back(work);
+
+    BatchView view(jobs.size(), total, options.quiet);
+    std::size_t done = 0, refused = 0, failed = 0;
+    int status = kSucceeded;
+    {
+        std::unique_lock guard(lock);
+        view.bar(0, 0);
+        while (shown < jobs.size()) {
+            changed.wait_for(guard, kBarEvery);
+            // Each source's turn comes once it and every source before it are done, as if
+            // they had been worked on one after another.
+            const std::size_t before = shown;
+            for (; shown < jobs.size() && jobs[shown]->done; ++shown) {
+                Job &job = *jobs[shown];
+                if (placing.full()) {
+                    view.clear();
+                    status = std::max(status, placeBatch(placing));
+                }
+                if (!job.messages.empty()) {
+                    view.clear();
+                    std::fputs(job.messages.c_str(), stderr);
+                }
+                placing.takeFrom(job.replaced);
+                status = std::max(status, job.status);
+                if (!job.skipped)
+                    ++(job.status == kSucceeded ? done : job.status == kRefused ? refused : failed);
+            }
+            if (shown != before)
+                changed.notify_all();
+            std::size_t finished = shown;
+            for (std::size_t i = shown; i < jobs.size(); ++i)
+                finished += jobs[i]->done;
+            if (shown < jobs.size())
+                view.bar(finished, bytesRead.load());
+        }
+    }
+    for (std::thread &t : threads)
+        t.join();
+    view.clear();
+    // The files done before a stop signal are complete: they take their place.
+    status = std::max(status, placeBatch(placing));
+    if (quendo::stopSignal() == 0)
+        view.summary(done, refused, failed);
+    return status;
+}
+
+} // namespace quendo::cli

@@ -1,0 +1,160 @@
+// Many sources at once (-j): what the user reads, the exit status and every destination are
+// those of one job after another; on a terminal a bar and a summary, nowhere else.
+#include "run_cli.h"
+#include "temp_dir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace quendo::testing;
+
+namespace {
+
+// A folder of sources of many sizes, so that jobs end in another order than they start: CR LF
+// lines, LF only, UTF-8, a UTF-16 source (refused), a missing one, a folder, and a source
+// whose destination is another source of the call.
+std::vector<std::string> writeSources(const TempDir &dir)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < 24; ++i) {
+        std::string text;
+        const int lines = (i % 5 == 0) ? 40000 : 1 + i * 7;
+        for (int l = 0; l < lines; ++l)
+            text += "riga " + std::to_string(l) + (i % 3 ? " alfa\r\n" : " Alfa\n");
+        const std::string name = "s" + std::to_string(i) + ".txt";
+        dir.write(name, text);
+        names.push_back(name);
+    }
+    dir.write("utf8.txt", "Citt\xc3\xa0 alfa\r\n");
+    dir.write("wide.txt",
+        std::string("\xff\xfe"
+                    "a\0\r\0\n\0",
+            8));
+    dir.write("x.txt", "x\r\n");
+    dir.write("x_New.txt", "sorgente anche lei\r\n");
+    std::filesystem::create_directory(dir.path("cartella.txt"));
+    names.insert(names.begin() + 3, "mancante.txt");
+    names.insert(names.begin() + 9, "cartella.txt");
+    names.insert(names.begin() + 12, "wide.txt");
+    names.insert(names.begin() + 15, "utf8.txt");
+    names.insert(names.begin() + 17, "x.txt");
+    names.push_back("x_New.txt");
+    return names;
+}
+
+std::map<std::string, std::string> filesIn(const std::string &folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        files[entry.path().filename().string()]
+            = entry.is_regular_file() ? readFile(entry.path().string()) : "(cartella)";
+    return files;
+}
+
+struct Batch
+{
+    CliResult result;
+    std::map<std::string, std::string> files;
+};
+
+Batch runIn(const std::vector<std::string> &operation, const std::vector<std::string> &jobs)
+{
+    TempDir dir;
+    CliCall call;
+    call.cwd = dir.path();
+    call.args = operation;
+    call.args.insert(call.args.end(), jobs.begin(), jobs.end());
+    const std::vector<std::string> sources = writeSources(dir);
+    call.args.insert(call.args.end(), sources.begin(), sources.end());
+    Batch b { runCli(call), {} };
+    b.files = filesIn(dir.path());
+    return b;
+}
+
+TEST(Jobs, ABatchGivesWhatOneJobAfterAnotherGives)
+{
+    const std::vector<std::vector<std::string>> operations = {
+        { "unix" },
+        { "number" },
+        { "replace", "-f", "alfa", "-r", "beta" },
+        { "fixlen", "-n", "7" },
+        { "ascii", "-t", "a" },
+    };
+    for (const auto &operation : operations) {
+        SCOPED_TRACE(operation.front());
+        const Batch one = runIn(operation, { "-j", "1" });
+        EXPECT_EQ(one.result.status, 2) << one.result.err;
+        EXPECT_NE(one.result.err.find("«mancante.txt»"), std::string::npos) << one.result.err;
+        EXPECT_NE(one.result.err.find("«x_New.txt»"), std::string::npos) << one.result.err;
+        // The 24 sources and their destinations; utf8.txt and its own; wide.txt alone; x.txt,
+        // x_New.txt (refused as x.txt's destination) and x_New_New.txt; the folder.
+        EXPECT_EQ(one.files.size(), 2u * 24 + 2 + 1 + 3 + 1);
+        EXPECT_EQ(one.files.at("x_New.txt"), "sorgente anche lei\r\n");
+        for (const std::vector<std::string> &jobs :
+            { std::vector<std::string> { "-j", "4" }, { "--jobs=16" }, {} }) {
+            SCOPED_TRACE(jobs.empty() ? "one per processor" : jobs.back());
+            const Batch many = runIn(operation, jobs);
+            EXPECT_EQ(many.result.status, one.result.status);
+            EXPECT_EQ(many.result.err, one.result.err);
+            EXPECT_EQ(many.result.out, one.result.out);
+            EXPECT_EQ(many.files, one.files);
+        }
+    }
+}
+
+TEST(Jobs, SourcesWithOneDestinationAreWorkedOnInTurn)
+{
+    // Large enough to be appended in several writes, which jobs at once would interleave.
+    std::string text;
+    for (int l = 0; l < 200000; ++l)
+        text += "riga " + std::to_string(l) + "\r\n";
+    TempDir dir;
+    dir.write("a.txt", text);
+    std::filesystem::create_directory(dir.path("sub"));
+    CliCall call;
+    call.cwd = dir.path();
+    call.args = { "number", "-j", "8", "a.txt", "./a.txt", "sub/../a.txt", "a.txt" };
+    const CliResult r = runCli(call);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string numbered;
+    for (int l = 0; l < 200000; ++l)
+        numbered += std::to_string(l + 1) + ":\triga " + std::to_string(l) + "\r\n\r\n";
+    const std::string written = readFile(dir.path("a_New.txt"));
+    EXPECT_TRUE(written == numbered + numbered + numbered + numbered)
+        << "four whole runs, one after another";
+    EXPECT_EQ(r.err,
+        "a.txt: Linee analizzate: 200000\n./a.txt: Linee analizzate: 200000\n"
+        "sub/../a.txt: Linee analizzate: 200000\na.txt: Linee analizzate: 200000\n");
+}
+
+TEST(Jobs, OnATerminalABarAndASummary)
+{
+    TempDir dir;
+    dir.write("a.txt", std::string(1500, 'a'));
+    dir.write("b.txt", std::string(500, 'b'));
+    CliCall call;
+    call.cwd = dir.path();
+    call.args = { "unix", "-j", "2", "a.txt", "mancante.txt", "b.txt" };
+    call.stderrTerminal = true;
+    const CliResult r = runCli(call);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("\r\033[Kquendo-cli: 0 di 3 file, 0 byte di 2,0 kB", 0), 0u) << r.err;
+    const std::string summary = "quendo-cli: file fatti: 2, rifiutati: 0, non riusciti: 1.\r\n";
+    ASSERT_GE(r.err.size(), summary.size());
+    EXPECT_EQ(r.err.substr(r.err.size() - summary.size()), summary) << r.err;
+    EXPECT_NE(r.err.find("\r\033[Kquendo-cli: Impossibile aprire"), std::string::npos)
+        << "the bar is cleared before a message: " << r.err;
+
+    call.args.insert(call.args.begin() + 1, "-q");
+    const CliResult quiet = runCli(call);
+    EXPECT_EQ(quiet.err.find("file fatti"), std::string::npos) << quiet.err;
+
+    call.stderrTerminal = false;
+    const CliResult piped = runCli(call);
+    EXPECT_EQ(piped.err.find('\r'), std::string::npos) << piped.err;
+    EXPECT_EQ(piped.err.find("file fatti"), std::string::npos) << piped.err;
+    EXPECT_NE(piped.err.find("«mancante.txt»"), std::string::npos) << piped.err;
+}
+
+} // namespace
