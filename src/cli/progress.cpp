@@ -1,5 +1,7 @@
 #include "cli/progress.h"
 
+#include "textfiles/file_messages.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <unistd.h>
@@ -14,7 +16,7 @@ constexpr auto kShowEvery = std::chrono::milliseconds(100);
 } // namespace
 
 Progress::Progress(std::string name, std::uint64_t total, std::atomic<std::uint64_t> *batchBytes)
-    : m_name(std::move(name))
+    : m_name(messages::shownName(name))
     , m_total(total)
     , m_batchBytes(batchBytes)
 {

@@ -371,7 +371,7 @@ int runJob(const Options &options, const std::string &source, const std::string 
     Inputs inputs;
     if (std::string message;
         inputsFor(options, encoding.encoding, inputs, message) != InputCheck::Taken) {
-        report(call, call.nameInSummary ? source + ": " + message : message);
+        report(call, call.nameInSummary ? messages::shownName(source) + ": " + message : message);
         return kRefused;
     }
     skipByteOrderMark(src, encoding);
@@ -450,7 +450,8 @@ int runJob(const Options &options, const std::string &source, const std::string 
         break;
     }
     if (linesRead >= 0 && !options.quiet) {
-        const std::string prefix = call.nameInSummary ? source + ": " : std::string();
+        const std::string prefix
+            = call.nameInSummary ? messages::shownName(source) + ": " : std::string();
         say(call, prefix + std::string(text::kLinesRead) + std::to_string(linesRead));
     }
     return kSucceeded;

@@ -65,9 +65,47 @@ std::string reasonText(int error)
 
 namespace messages {
 
+std::string shownName(std::string_view name)
+{
+    std::string shown;
+    shown.reserve(name.size());
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(name[i]);
+        // The C1 controls in UTF-8, U+0080 to U+009F, which terminals obey too.
+        const bool c1 = byte == 0xC2 && i + 1 < name.size()
+            && static_cast<unsigned char>(name[i + 1]) >= 0x80
+            && static_cast<unsigned char>(name[i + 1]) <= 0x9F;
+        if (byte >= 0x20 && byte != 0x7F && !c1) {
+            shown += name[i];
+            continue;
+        }
+        switch (byte) {
+        case '\t':
+            shown += "\\t";
+            continue;
+        case '\n':
+            shown += "\\n";
+            continue;
+        case '\r':
+            shown += "\\r";
+            continue;
+        }
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        const std::size_t count = c1 ? 2 : 1;
+        for (const char c : name.substr(i, count)) {
+            const auto b = static_cast<unsigned char>(c);
+            shown += "\\x";
+            shown += kHex[b >> 4];
+            shown += kHex[b & 15];
+        }
+        i += count - 1;
+    }
+    return shown;
+}
+
 std::string quoted(std::string_view s)
 {
-    return "«" + std::string(s) + "»";
+    return "«" + shownName(s) + "»";
 }
 
 namespace {

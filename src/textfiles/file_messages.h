@@ -29,6 +29,9 @@ inline constexpr std::string_view kChooseAnotherDestination
 inline constexpr std::string_view kGiveAnotherDestination
     = "indicare un altro file di destinazione con -o.";
 
+// A name as a message shows it: control characters, which a terminal would obey (an escape
+// sequence, a new line that forges a second message), written as \n, \t, \r or \xHH.
+std::string shownName(std::string_view name);
 // A name or a typed text as the messages show it, between « and ».
 std::string quoted(std::string_view s);
 

@@ -36,6 +36,12 @@ TEST(FileMessages, NameTheFileAndTheReason)
         { destinationIsAnotherSource("a_New.txt", kGiveAnotherDestination),
             "Il file di destinazione «a_New.txt» è anche uno dei file di origine: indicare un "
             "altro file di destinazione con -o." },
+        // Control characters, which a terminal would obey, are shown as escapes; other
+        // characters as they are.
+        { cannotOpenSource("a\x1b]0;x\x07\nb\tc\r\x7f\xc2\x9b\xc2\xa0è.txt", ENOENT),
+            "Impossibile aprire il file di origine "
+            "«a\\x1B]0;x\\x07\\nb\\tc\\r\\x7F\\xC2\\x9B\xc2\xa0è.txt»: "
+            "il file o la cartella non esiste." },
         // A path is shown as given, marks and quotes included.
         { cannotOpenSource("100%1 «x» %2.txt", EACCES),
             "Impossibile aprire il file di origine «100%1 «x» %2.txt»: permesso negato." },
