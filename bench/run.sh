@@ -51,6 +51,47 @@ for row in "${rows[@]}"; do
 done
 
 echo
+echo "La stessa sorgente con parole accentate, in UTF-8 e in Windows-1252 (stesse righe, stessi"
+echo "caratteri): ogni operazione in UTF-8 rispetto alla stessa in Windows-1252."
+echo
+for enc in utf-8 windows-1252; do
+    for ending in crlf lf semi; do
+        "$build/bench/make_source" "$lines" "$ending" "$work/$enc-$ending.txt" "$enc"
+    done
+done
+utf8_mb=$(( $(stat -c %s "$work/utf-8-crlf.txt") / 1000000 ))
+cp_mb=$(( $(stat -c %s "$work/windows-1252-crlf.txt") / 1000000 ))
+echo "UTF-8: circa $utf8_mb MB; Windows-1252: circa $cp_mb MB."
+echo
+echo "| operazione | UTF-8 (s) | Windows-1252 (s) | × Windows-1252 |"
+echo "| --- | --- | --- | --- |"
+# operation | arguments | source ending
+encoded_rows=(
+    "Unix >> Windows|unix -q|lf"
+    "Codice ASCII (;)|ascii -q -t ';'|semi"
+    "Lunghezza fissa (10)|fixlen -q -n 10|crlf"
+    "Numeri di riga|number -q|crlf"
+    "Trova e sostituisci (alpha)|replace -q -f alpha -r ALFA|crlf"
+    "Trova e sostituisci (à)|replace -q -f à -r A|crlf"
+)
+for row in "${encoded_rows[@]}"; do
+    IFS='|' read -r name args ending <<<"$row"
+    # shellcheck disable=SC2086 # the arguments are words
+    t_utf8=$(mean "rm -f $dst" "$cli $args -o $dst $work/utf-8-$ending.txt")
+    t_cp=$(mean "rm -f $dst" "$cli $args -o $dst $work/windows-1252-$ending.txt")
+    echo "| $name | $t_utf8 | $t_cp | $(ratio "$t_utf8" "$t_cp") |"
+done
+echo
+echo "Trova e sostituisci con un testo non ASCII, sorgente UTF-8, contro sed in una località UTF-8:"
+echo
+t_ours=$(mean "rm -f $dst" "$cli replace -q -f à -r A -o $dst $work/utf-8-crlf.txt")
+t_sed=$(mean "rm -f $dst" "LC_ALL=C.UTF-8 sed 's/à/A/gI' $work/utf-8-crlf.txt > $dst")
+echo "| comando | (s) |"
+echo "| --- | --- |"
+echo "| \`quendo-cli replace -f à -r A\` | $t_ours |"
+echo "| \`LC_ALL=C.UTF-8 sed 's/à/A/gI'\` | $t_sed |"
+
+echo
 echo "Memoria massima di quendo-cli (KB), al crescere del file:"
 echo
 echo "| righe | MB | unix | replace | number |"
@@ -80,3 +121,10 @@ echo
 echo "| fase | tempo | memoria | pause per la finestra | messaggi |"
 echo "| --- | --- | --- | --- | --- |"
 XDG_RUNTIME_DIR=$work "$build/bench/window_bench" "$work/crlf.txt" "$work/lf.txt" "$work/semi.txt" "$work" 2>/dev/null
+echo
+echo "La finestra con la sorgente UTF-8 (parole accentate):"
+echo
+echo "| fase | tempo | memoria | pause per la finestra | messaggi |"
+echo "| --- | --- | --- | --- | --- |"
+XDG_RUNTIME_DIR=$work "$build/bench/window_bench" "$work/utf-8-crlf.txt" "$work/utf-8-lf.txt" \
+    "$work/utf-8-semi.txt" "$work" 2>/dev/null

@@ -18,6 +18,7 @@
 #include "textfiles/source_channel.h"
 #include "textfiles/source_encoding.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <sys/stat.h>
@@ -298,6 +299,31 @@ RunEnd lineByLine(SourceChannel &src, Output &out, Progress &progress, Core &cor
     return runLines(src, core, sink, progress);
 }
 
+// Whether the two encodings could give this source different bytes; when not, the pass that
+// judges the whole source is spared. Unix >> Windows copies every byte but LF either way (a
+// byte-order mark stays first). Numbering differs only in where a mark goes, the terminator
+// filter only in a terminator beyond ASCII (an ASCII byte is never part of a sequence) or a
+// mark. Fixed length and find and replace count characters.
+bool encodingMatters(const Options &options, SourceChannel &src)
+{
+    const bool mark = startsWithUtf8Bom(src.peek(kUtf8Bom.size()));
+    switch (options.operation) {
+    case Operation::Unix:
+    case Operation::Split:
+        return false;
+    case Operation::NumberLines:
+        return mark;
+    case Operation::Ascii:
+        return mark || !options.terminator
+            || std::any_of(options.terminator->text.begin(), options.terminator->text.end(),
+                [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    case Operation::FixLen:
+    case Operation::FindReplace:
+        break;
+    }
+    return true;
+}
+
 } // namespace
 
 std::string defaultDestination(const std::string &source)
@@ -366,8 +392,9 @@ int runJob(const Options &options, const std::string &source, const std::string 
         report(call, text::wideSourceRefused(sourceName, *wide));
         return kRefused;
     }
-    const SourceEncoding encoding
-        = options.encoding ? sourceIn(*options.encoding, src) : judgeSource(src, source);
+    const SourceEncoding encoding = options.encoding ? sourceIn(*options.encoding, src)
+        : encodingMatters(options, src)              ? judgeSource(src, source)
+                                                     : SourceEncoding {};
     Inputs inputs;
     if (std::string message;
         inputsFor(options, encoding.encoding, inputs, message) != InputCheck::Taken) {

@@ -110,34 +110,48 @@ void FixedLengthCore::feedUtf8(std::string_view in, std::string &out)
     // still decide how long it is, so the whole part is looked at.
     const std::size_t end = in.size() - utf8CutShortTail(in);
     m_carry.append(in.substr(end));
+    if (end == 0)
+        return;
     const std::int64_t n = m_n;
+    // Written through a pointer into room made up front, as in the code page: there are no
+    // more characters than bytes.
+    const std::size_t old = out.size();
+    const std::size_t bound = end + 2 * (end / std::size_t(n - 1) + 1);
+    if (out.capacity() - old < bound)
+        out.reserve(std::max(old + bound, 2 * out.capacity()));
+    out.resize(old + bound);
+    char *w = out.data() + old;
+    const auto *p = reinterpret_cast<const unsigned char *>(in.data());
+    const auto *const stop = p + end;
     std::int64_t pos = m_steps % n;
-    std::size_t i = 0;
-    while (i < end) {
+    while (p != stop) {
         if (pos == 0) {
-            out.append("\r\n", 2);
+            *w++ = '\r';
+            *w++ = '\n';
             ++m_steps;
             pos = 1;
         }
-        // As many characters as the line still takes: runs of ASCII bytes go at once.
-        std::int64_t room = n - pos;
-        const std::size_t start = i;
-        while (room > 0 && i < end) {
-            const auto b = static_cast<unsigned char>(in[i]);
-            i += b < 0x80 ? 1 : std::max<std::size_t>(1, utf8CharacterAt(in.substr(i)));
-            --room;
+        // As many characters as the line still takes. A valid sequence never reaches past
+        // stop: the cut character after it begins with a lead byte.
+        std::int64_t taken = 0;
+        for (; pos + taken < n && p != stop; ++taken) {
+            const unsigned char b = *p;
+            if (b < 0x80) {
+                *w++ = (b == '\r' || b == '\n') ? ' ' : static_cast<char>(b);
+                ++p;
+                continue;
+            }
+            const std::size_t length = std::max<std::size_t>(1, utf8ValidLength(p, stop));
+            for (std::size_t k = 0; k < length; ++k)
+                *w++ = static_cast<char>(p[k]);
+            p += length;
         }
-        const std::size_t first = out.size();
-        out.append(in.substr(start, i - start));
-        for (std::size_t k = first; k < out.size(); ++k)
-            if (out[k] == '\r' || out[k] == '\n')
-                out[k] = ' ';
-        const std::int64_t taken = (n - pos) - room;
         m_steps += taken;
         pos += taken;
         if (pos == n)
             pos = 0;
     }
+    out.resize(std::size_t(w - out.data()));
 }
 
 void FixedLengthCore::finish(std::string &out)

@@ -202,22 +202,28 @@ std::size_t utf8CharacterAt(std::string_view bytes)
 std::size_t utf8CharacterCount(std::string_view bytes)
 {
     std::size_t count = 0;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        // Runs of ASCII, eight bytes at a time.
-        std::uint64_t word;
-        if (i + 8 <= bytes.size() && (std::memcpy(&word, bytes.data() + i, 8), true)
-            && (word & 0x8080808080808080ULL) == 0) {
-            i += 8;
-            count += 8;
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *const end = p + bytes.size();
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    while (p != end) {
+        // ASCII eight bytes at a time, and straight to the first byte beyond it.
+        if (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            if ((word & kHigh) == 0) {
+                p += 8;
+                count += 8;
+                continue;
+            }
+            const int ascii = __builtin_ctzll(word & kHigh) / 8;
+            p += ascii;
+            count += std::size_t(ascii);
+        } else if (*p < 0x80) {
+            ++p;
+            ++count;
             continue;
         }
-        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
-            ++i;
-        } else {
-            const std::size_t n = utf8CharacterAt(bytes.substr(i));
-            i += n == 0 ? 1 : n;
-        }
+        p += std::max<std::size_t>(1, utf8ValidLength(p, end));
         ++count;
     }
     return count;
@@ -272,31 +278,74 @@ char32_t foldCaseUnicode(char32_t c)
 void appendFoldedUtf8(std::string_view text, std::string &out)
 {
     // The two-byte characters are the common ones beyond ASCII in Latin, Greek and Cyrillic
-    // text: their foldings are looked up once.
+    // text: their foldings are looked up once, as the bytes they are written with.
+    struct Folded
+    {
+        char bytes[3];
+        unsigned char length;
+    };
     static const auto twoByteFolds = [] {
-        std::array<char32_t, 0x800 - 0x80> table {};
-        for (char32_t c = 0x80; c < 0x800; ++c)
-            table[c - 0x80] = foldCaseUnicode(c);
+        std::array<Folded, 0x800 - 0x80> table {};
+        for (char32_t c = 0x80; c < 0x800; ++c) {
+            std::string bytes;
+            appendUtf8(bytes, foldCaseUnicode(c));
+            Folded &f = table[c - 0x80];
+            std::copy(bytes.begin(), bytes.end(), f.bytes);
+            f.length = static_cast<unsigned char>(bytes.size());
+        }
         return table;
     }();
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto b = static_cast<unsigned char>(text[i]);
+    // Written through a pointer into room made up front: a folded character takes at most
+    // half as many bytes again as the character (Ⱥ, two bytes, folds to ⱥ, three).
+    const std::size_t old = out.size();
+    out.resize(old + text.size() + text.size() / 2 + 4);
+    char *w = out.data() + old;
+    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+    const auto *const end = p + text.size();
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    constexpr std::uint64_t kEach = 0x0101010101010101ULL;
+    while (p != end) {
+        // Eight ASCII bytes folded at once: the high bit of a byte marks A to Z, and moved
+        // down to 0x20 it makes the letter small.
+        if (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            if ((word & kHigh) == 0) {
+                const std::uint64_t aboveZ = word + (0x7F - 'Z') * kEach;
+                const std::uint64_t fromA = word + (0x80 - 'A') * kEach;
+                word |= ((fromA & ~aboveZ) & kHigh) >> 2;
+                std::memcpy(w, &word, 8);
+                w += 8;
+                p += 8;
+                continue;
+            }
+        }
+        const unsigned char b = *p;
         if (b < 0x80) {
-            out += static_cast<char>(b >= 'A' && b <= 'Z' ? b + 32 : b);
-            ++i;
+            *w++ = static_cast<char>(b >= 'A' && b <= 'Z' ? b + 32 : b);
+            ++p;
             continue;
         }
-        char32_t c;
-        const std::size_t n = utf8SequenceAt(text.substr(i), c);
+        const std::size_t n = utf8ValidLength(p, end);
         if (n == 0) {
-            out += static_cast<char>(b);
-            ++i;
-            continue;
+            *w++ = static_cast<char>(b);
+            ++p;
+        } else if (n == 2) {
+            const Folded &f = twoByteFolds[((b & 0x1F) << 6 | (p[1] & 0x3F)) - 0x80];
+            for (unsigned k = 0; k < f.length; ++k)
+                *w++ = f.bytes[k];
+            p += 2;
+        } else {
+            char32_t c;
+            utf8SequenceAt(std::string_view(reinterpret_cast<const char *>(p), n), c);
+            std::string bytes;
+            appendUtf8(bytes, foldCaseUnicode(c));
+            for (char byte : bytes)
+                *w++ = byte;
+            p += n;
         }
-        appendUtf8(out, n == 2 ? twoByteFolds[c - 0x80] : foldCaseUnicode(c));
-        i += n;
     }
+    out.resize(std::size_t(w - out.data()));
 }
 
 std::optional<std::u32string> decodeUtf8(std::string_view bytes)

@@ -31,6 +31,28 @@ std::size_t cp1252Utf8Length(std::string_view bytes);
 // U+10FFFF are not valid).
 std::size_t utf8SequenceAt(std::string_view bytes, char32_t &value);
 
+// The length of the valid UTF-8 sequence that begins at p, before end, with a byte beyond
+// ASCII; 0 when none begins there (p holds a byte that is not part of one, or end cuts it).
+// Inline, for the loops that go through text a character at a time.
+inline std::size_t utf8ValidLength(const unsigned char *p, const unsigned char *end)
+{
+    const unsigned b0 = p[0];
+    const auto left = std::size_t(end - p);
+    auto continues = [](unsigned b) { return (b & 0xC0) == 0x80; };
+    if (b0 >= 0xC2 && b0 <= 0xDF)
+        return left >= 2 && continues(p[1]) ? 2 : 0;
+    if (b0 >= 0xE0 && b0 <= 0xEF) {
+        const unsigned low = b0 == 0xE0 ? 0xA0 : 0x80, high = b0 == 0xED ? 0x9F : 0xBF;
+        return left >= 3 && p[1] >= low && p[1] <= high && continues(p[2]) ? 3 : 0;
+    }
+    if (b0 >= 0xF0 && b0 <= 0xF4) {
+        const unsigned low = b0 == 0xF0 ? 0x90 : 0x80, high = b0 == 0xF4 ? 0x8F : 0xBF;
+        return left >= 4 && p[1] >= low && p[1] <= high && continues(p[2]) && continues(p[3]) ? 4
+                                                                                              : 0;
+    }
+    return 0;
+}
+
 // The length of the character that bytes (not empty) begin with in UTF-8 text that may hold
 // bytes of any value: a valid sequence, or 1 for a byte that is not part of one. 0 when bytes
 // are the start of a valid sequence cut short, so that only the bytes after them can decide.

@@ -2,25 +2,54 @@
 
 #include "textfiles/codepage.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
 namespace quendo {
 namespace {
 
-// Runs of ASCII are passed over eight bytes at a time.
-std::size_t asciiPrefix(std::string_view bytes)
-{
-    std::size_t i = 0;
-    for (std::uint64_t word; i + 8 <= bytes.size(); i += 8) {
-        std::memcpy(&word, bytes.data() + i, 8);
-        if ((word & 0x8080808080808080ULL) != 0)
-            break;
-    }
-    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80)
-        ++i;
-    return i;
-}
+// The automaton of valid UTF-8: a state per place within a sequence, a step per byte. Built
+// from the table of well-formed byte sequences.
+enum : std::uint8_t {
+    kAccept, // between characters
+    kOne, // one continuation byte to come
+    kTwo,
+    kThree,
+    kAfterE0, // the second byte of E0 is A0..BF
+    kAfterED, // of ED, 80..9F (no surrogates)
+    kAfterF0, // of F0, 90..BF (no overlong forms)
+    kAfterF4, // of F4, 80..8F (nothing past U+10FFFF)
+    kReject,
+    kStates
+};
+
+constexpr auto kStep = [] {
+    std::array<std::array<std::uint8_t, 256>, kStates> step {};
+    for (auto &row : step)
+        row.fill(kReject);
+    auto set = [&](std::uint8_t from, int low, int high, std::uint8_t to) {
+        for (int b = low; b <= high; ++b)
+            step[from][std::size_t(b)] = to;
+    };
+    set(kAccept, 0x00, 0x7F, kAccept);
+    set(kAccept, 0xC2, 0xDF, kOne);
+    set(kAccept, 0xE0, 0xE0, kAfterE0);
+    set(kAccept, 0xE1, 0xEC, kTwo);
+    set(kAccept, 0xED, 0xED, kAfterED);
+    set(kAccept, 0xEE, 0xEF, kTwo);
+    set(kAccept, 0xF0, 0xF0, kAfterF0);
+    set(kAccept, 0xF1, 0xF3, kThree);
+    set(kAccept, 0xF4, 0xF4, kAfterF4);
+    set(kOne, 0x80, 0xBF, kAccept);
+    set(kTwo, 0x80, 0xBF, kOne);
+    set(kThree, 0x80, 0xBF, kTwo);
+    set(kAfterE0, 0xA0, 0xBF, kOne);
+    set(kAfterED, 0x80, 0x9F, kOne);
+    set(kAfterF0, 0x90, 0xBF, kTwo);
+    set(kAfterF4, 0x80, 0x8F, kTwo);
+    return step;
+}();
 
 } // namespace
 
@@ -149,30 +178,37 @@ void EncodingJudge::feed(std::string_view bytes)
     m_fed += bytes.size();
     if (m_invalid)
         return;
-    auto judge = [this](std::string_view character) {
-        if (character.size() > 1)
-            m_beyondAscii = true;
-        else if (static_cast<unsigned char>(character[0]) >= 0x80)
-            m_invalid = true;
-    };
-    bytes.remove_prefix(takeCarried(m_carry, bytes, judge));
-    while (!bytes.empty() && !m_invalid) {
-        bytes.remove_prefix(asciiPrefix(bytes));
-        if (bytes.empty())
-            break;
-        const std::size_t n = utf8CharacterAt(bytes);
-        if (n == 0) {
-            m_carry.assign(bytes);
-            break;
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *const end = p + bytes.size();
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    // A character cut short by the end of a piece leaves its state for the next piece.
+    std::uint8_t state = m_state;
+    while (p != end) {
+        // ASCII eight bytes at a time, and straight to the first byte beyond it.
+        if (state == kAccept && end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            if ((word & kHigh) == 0) {
+                p += 8;
+                continue;
+            }
+            p += __builtin_ctzll(word & kHigh) / 8;
         }
-        judge(bytes.substr(0, n));
-        bytes.remove_prefix(n);
+        const unsigned char b = *p++;
+        state = kStep[state][b];
+        if (state == kReject) {
+            m_invalid = true;
+            return;
+        }
+        // A byte beyond ASCII that ends a character ends a multi-byte one.
+        m_beyondAscii |= state == kAccept && b >= 0x80;
     }
+    m_state = state;
 }
 
 Encoding EncodingJudge::decision(bool whole) const
 {
-    const bool valid = !m_invalid && (m_carry.empty() || !whole);
+    const bool valid = !m_invalid && (m_state == kAccept || !whole);
     const bool bom = m_bom && m_fed >= kUtf8Bom.size();
     return valid && (m_beyondAscii || bom) ? Encoding::Utf8 : Encoding::Windows1252;
 }

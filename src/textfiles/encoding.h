@@ -4,6 +4,7 @@
 // the code page otherwise (a file of ASCII only reads the same either way). Sources in UTF-16
 // or UTF-32 are recognised so that they can be refused: the byte operations would corrupt them.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,7 +41,7 @@ public:
     bool decided() const { return m_invalid; }
 
 private:
-    std::string m_carry;
+    std::uint8_t m_state = 0; // where the last piece ended within a character; 0 between
     std::size_t m_fed = 0;
     bool m_bom = false;
     bool m_invalid = false;
