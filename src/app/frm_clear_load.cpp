@@ -6,8 +6,6 @@
 
 #include <QFile>
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <limits>
 #include <new>
 #include <sys/stat.h>
@@ -17,24 +15,12 @@ namespace {
 
 // The window holds a source about twice over while it loads it, and a line-wise run shows it
 // once more: a source takes up to four times its size. Beyond 1 GiB the views cannot hold it.
-std::size_t largestShownSource()
+std::size_t largestShownSource(std::uint64_t availableMemory)
 {
-    constexpr std::size_t kViewLimit = std::size_t(1) << 30;
-    std::size_t availableKb = 0;
-    if (FILE *info = std::fopen("/proc/meminfo", "r")) {
-        char key[64];
-        unsigned long long value = 0;
-        while (std::fscanf(info, "%63s %llu kB", key, &value) == 2) {
-            if (std::strcmp(key, "MemAvailable:") == 0) {
-                availableKb = std::size_t(value);
-                break;
-            }
-        }
-        std::fclose(info);
-    }
-    if (availableKb == 0)
+    constexpr std::uint64_t kViewLimit = std::uint64_t(1) << 30;
+    if (availableMemory == 0)
         return kViewLimit;
-    return std::min(kViewLimit, availableKb * 1024 / 4);
+    return std::size_t(std::min(kViewLimit, availableMemory / 4));
 }
 
 } // namespace
@@ -101,7 +87,9 @@ bool Frm_clear::sourceFits(bool atRun)
             text::notARegularSource(m_state.source_path, m_source.fileType(), atRun));
         return false;
     }
-    if (const std::size_t size = m_source.sizeHint(), limit = largestShownSource(); size > limit) {
+    if (const std::size_t size = m_source.sizeHint(),
+        limit = largestShownSource(m_surface.availableMemory());
+        size > limit) {
         m_surface.showMessage(text::tooLargeToShow(m_state.source_path, size, limit));
         return false;
     }

@@ -8,7 +8,6 @@
 
 namespace quendo::text {
 
-inline const QString kTitle = QStringLiteral("Quendo");
 inline const QString kWelcome = QStringLiteral("Benvenuto su\r\nQUENDO 1.5");
 inline const QString kHomeDir = QStringLiteral("Home dir: ");
 inline const QString kPlaceholder = QStringLiteral("Seleziona un file...");

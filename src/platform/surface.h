@@ -7,6 +7,7 @@
 #include <QByteArray>
 
 #include <QString>
+#include <cstdint>
 #include <optional>
 
 namespace quendo {
@@ -149,6 +150,9 @@ public:
     virtual void setBusyPointer(bool on) = 0;
     // The folder that holds the program file.
     virtual QString appDirectory() const = 0;
+    // Bytes of memory that the program could still take without the system swapping; 0 when
+    // unknown.
+    virtual std::uint64_t availableMemory() const = 0;
     // Ends the program at once; no further event runs.
     virtual void endProgram() = 0;
     // The open-file dialog, opened with initialName in its file-name box and filter as its

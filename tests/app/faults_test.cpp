@@ -205,3 +205,25 @@ TEST_F(FaultsTest, AnEmptyDestinationFieldIsRefusedBeforeAnythingIsAsked)
         expectAfterRun();
     }
 }
+
+TEST_F(FaultsTest, TheLargestSourceShownFollowsTheMemoryAvailable)
+{
+    // A quarter of what is available: 1 MiB here.
+    s.memoryAvailable = 4u << 20;
+    const std::string large = dir.write("large.txt", std::string((1u << 20) + 1, 'x'));
+    s.dialogAnswers.push_back(q(large));
+    ASSERT_TRUE(s.choose(Command::New));
+    ASSERT_EQ(s.messages.size(), 1);
+    EXPECT_TRUE(s.messages[0].contains(q(large)));
+    EXPECT_TRUE(s.messages[0].contains(QStringLiteral("troppo grande per essere mostrato")))
+        << s.messages[0].toStdString();
+    EXPECT_FALSE(s.isAvailable(Command::Unix));
+
+    const std::string fits = dir.write("fits.txt", std::string(1u << 20, 'x'));
+    s.messages.clear();
+    s.dialogAnswers.push_back(q(fits));
+    ASSERT_TRUE(s.choose(Command::New));
+    EXPECT_TRUE(s.messages.isEmpty());
+    EXPECT_EQ(s.ed_file.bytes().size(), (1 << 20) + 2);
+    EXPECT_TRUE(s.isAvailable(Command::Unix));
+}

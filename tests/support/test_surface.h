@@ -111,6 +111,7 @@ public:
     void yieldToEvents() override;
     void setBusyPointer(bool on) override { busy = on; }
     QString appDirectory() const override { return QStringLiteral("/opt/quendo/bin"); }
+    std::uint64_t availableMemory() const override { return memoryAvailable; }
     void endProgram() override;
     std::optional<QString> openFileDialog(
         const QString &initialName, const QString &filter) override;
@@ -135,6 +136,7 @@ public:
     int yields = 0;
     bool busy = false;
     bool ended = false;
+    std::uint64_t memoryAvailable = 0; // unknown
     // Runs at each yield, with the number of that yield (from 1).
     std::function<void(int)> onYield;
     // Runs when a message is shown, before it is recorded as dismissed.

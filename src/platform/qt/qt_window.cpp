@@ -29,6 +29,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 // The icon lives in a static library, whose resources must be registered by hand.
@@ -483,6 +484,23 @@ void QtWindow::setBusyPointer(bool on)
 QString QtWindow::appDirectory() const
 {
     return QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+}
+
+std::uint64_t QtWindow::availableMemory() const
+{
+    std::uint64_t availableKb = 0;
+    if (FILE *info = std::fopen("/proc/meminfo", "r")) {
+        char key[64];
+        unsigned long long value = 0;
+        while (std::fscanf(info, "%63s %llu kB", key, &value) == 2) {
+            if (std::strcmp(key, "MemAvailable:") == 0) {
+                availableKb = value;
+                break;
+            }
+        }
+        std::fclose(info);
+    }
+    return availableKb * 1024;
 }
 
 void QtWindow::endProgram()

@@ -67,6 +67,7 @@ public:
     void yieldToEvents() override;
     void setBusyPointer(bool on) override;
     QString appDirectory() const override;
+    std::uint64_t availableMemory() const override;
     [[noreturn]] void endProgram() override;
     std::optional<QString> openFileDialog(
         const QString &initialName, const QString &filter) override;
