@@ -1,21 +1,13 @@
 #include "operations/line_numbering.h"
 
-#include <charconv>
-
 namespace quendo {
 
-void LineNumberingCore::beginLine(std::string &out)
+LineNumberingCore::LineNumberingCore()
+    : m_first(kDigitsEnd - 1)
 {
-    ++m_lines;
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, m_lines);
-    out.append(digits, result.ptr);
-    out.append(":\t", 2);
-}
-
-void LineNumberingCore::endLine(std::string &out)
-{
-    out.append("\r\n", 2);
+    m_prefix[kDigitsEnd - 1] = '0';
+    m_prefix[kDigitsEnd] = ':';
+    m_prefix[kDigitsEnd + 1] = '\t';
 }
 
 } // namespace quendo

@@ -1,5 +1,6 @@
 #pragma once
 // Line numbering: each line becomes its number (decimal, no padding), ':', TAB, the line, CR LF.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -9,16 +10,40 @@ namespace quendo {
 class LineNumberingCore
 {
 public:
+    LineNumberingCore();
+
     // Starts the next line: appends its number, ':' and TAB.
-    void beginLine(std::string &out);
+    void beginLine(std::string &out)
+    {
+        ++m_lines;
+        countUp();
+        out.append(m_prefix + m_first, kPrefixSize - m_first);
+    }
     // The next bytes of the line, copied.
     void feedLine(std::string_view part, std::string &out) { out.append(part); }
     // Ends the line: appends the CR LF that ends the numbered text.
-    void endLine(std::string &out);
+    void endLine(std::string &out) { out.append("\r\n", 2); }
     // Lines begun so far; the number of the current line.
     std::int64_t lines() const { return m_lines; }
 
 private:
+    // The number is kept in decimal and counted up in place: cheaper than converting it anew
+    // for every line.
+    void countUp()
+    {
+        std::size_t i = kDigitsEnd - 1;
+        while (i >= m_first && m_prefix[i] == '9')
+            m_prefix[i--] = '0';
+        if (i < m_first)
+            m_prefix[m_first = i] = '1';
+        else
+            ++m_prefix[i];
+    }
+
+    static constexpr std::size_t kDigitsEnd = 20; // room for every int64 value
+    static constexpr std::size_t kPrefixSize = kDigitsEnd + 2;
+    char m_prefix[kPrefixSize]; // the current number, right-aligned, then ':' and TAB
+    std::size_t m_first; // where the number begins
     std::int64_t m_lines = 0;
 };
 

@@ -74,7 +74,7 @@ bool SourceChannel::fill()
             return false;
         // Left uninitialised: a small file touches only the pages that it fills.
         if (!m_buffer)
-            m_buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+            m_buffer.reset(new (std::align_val_t(4096)) char[kBufferSize]);
         m_offset += m_len;
         m_pos = m_len = 0;
         ssize_t n = ::read(m_fd, m_buffer.get(), kBufferSize);
@@ -95,11 +95,6 @@ bool SourceChannel::fill()
         }
     }
     return true;
-}
-
-bool SourceChannel::atEnd()
-{
-    return !fill();
 }
 
 std::string_view SourceChannel::buffered()
@@ -134,30 +129,6 @@ std::string_view SourceChannel::peek(std::size_t count)
         m_len += static_cast<std::size_t>(n);
     }
     return std::string_view(m_buffer.get() + m_pos, m_len - m_pos);
-}
-
-std::string_view SourceChannel::takeLinePart(std::size_t maxBytes, bool &ended)
-{
-    ended = false;
-    if (maxBytes == 0 || !fill())
-        return {};
-    const char *start = m_buffer.get() + m_pos;
-    const std::size_t avail = std::min(m_len - m_pos, maxBytes);
-    const void *cr = std::memchr(start, '\r', avail);
-    if (!cr) {
-        m_pos += avail;
-        return { start, avail };
-    }
-    const std::size_t n = static_cast<std::size_t>(static_cast<const char *>(cr) - start);
-    m_pos += n + 1;
-    ended = true;
-    if (m_pos < m_len) {
-        if (m_buffer[m_pos] == '\n')
-            ++m_pos;
-    } else {
-        m_skipLf = true;
-    }
-    return { start, n };
 }
 
 bool SourceChannel::readLinePart(std::string &part, std::size_t maxBytes)

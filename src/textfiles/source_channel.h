@@ -3,11 +3,13 @@
 // part of it; an LF right after that CR is consumed with it. Any other LF is an ordinary byte.
 #include "textfiles/file_errors.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace quendo {
 
@@ -27,7 +29,7 @@ public:
     bool isOpen() const { return m_fd >= 0; }
 
     // True when no byte is left. A read error also ends the source; failed() then tells.
-    bool atEnd();
+    bool atEnd() { return m_pos >= m_len && !fill(); }
     // Appends to part at most maxBytes of the current line. Returns true when the line's end
     // was consumed, false when maxBytes were taken or the source ended first.
     bool readLinePart(std::string &part, std::size_t maxBytes);
@@ -56,11 +58,39 @@ public:
 
 private:
     bool fill();
-    std::string_view takeLinePart(std::size_t maxBytes, bool &ended);
+    // Inline: the line-wise operations call it for every line.
+    std::string_view takeLinePart(std::size_t maxBytes, bool &ended)
+    {
+        ended = false;
+        if (maxBytes == 0 || atEnd())
+            return {};
+        const char *start = m_buffer.get() + m_pos;
+        const std::size_t avail = std::min(m_len - m_pos, maxBytes);
+        const void *cr = std::memchr(start, '\r', avail);
+        if (!cr) {
+            m_pos += avail;
+            return { start, avail };
+        }
+        const std::size_t n = static_cast<std::size_t>(static_cast<const char *>(cr) - start);
+        m_pos += n + 1;
+        ended = true;
+        if (m_pos < m_len) {
+            if (m_buffer[m_pos] == '\n')
+                ++m_pos;
+        } else {
+            m_skipLf = true;
+        }
+        return { start, n };
+    }
 
     int m_fd = -1;
     bool m_owned = false;
-    std::unique_ptr<char[]> m_buffer;
+    // Page-aligned: the kernel copies into an aligned buffer several times faster.
+    struct PageAligned
+    {
+        void operator()(char *p) const { ::operator delete[](p, std::align_val_t(4096)); }
+    };
+    std::unique_ptr<char[], PageAligned> m_buffer;
     std::size_t m_pos = 0;
     std::size_t m_len = 0;
     std::size_t m_offset = 0; // bytes before the buffer's start

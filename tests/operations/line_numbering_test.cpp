@@ -34,5 +34,18 @@ TEST(LineNumberingCore, NumbersAreNotPadded)
     EXPECT_EQ(core.lines(), 10);
 }
 
+TEST(LineNumberingCore, NumbersCarryIntoEveryNewDigit)
+{
+    LineNumberingCore core;
+    for (int n = 1; n <= 1000000; ++n) {
+        std::string out;
+        core.beginLine(out);
+        if (out != std::to_string(n) + ":\t") {
+            ADD_FAILURE() << "line " << n << " numbered " << out;
+            return;
+        }
+    }
+}
+
 } // namespace
 } // namespace quendo
