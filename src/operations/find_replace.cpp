@@ -3,6 +3,9 @@
 #include "textfiles/codepage.h"
 
 #include <algorithm>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -41,7 +44,77 @@ std::size_t tailState(
     return q;
 }
 
+// Where, from the start of text, a window of m >= 2 bytes may hold the pattern: its first,
+// second and last bytes are each one of the two in probes. Each such position goes to
+// matchesAt, in order; the first it accepts is returned, n when none is.
+template<class MatchesAt>
+std::size_t scanProbes(const unsigned char *text, std::size_t n, std::size_t m,
+    const FindReplaceCore::Probes &probes, MatchesAt matchesAt)
+{
+    if (n < m)
+        return n;
+    const std::size_t lastStart = n - m;
+    const std::size_t offsets[3] = { 0, 1, m - 1 };
+    std::size_t pos = 0;
+#ifdef __SSE2__
+    // Sixteen windows at a time, the three bytes compared at once.
+    if (lastStart >= 15) {
+        __m128i want[3][2];
+        for (int k = 0; k < 3; ++k)
+            for (int v = 0; v < 2; ++v)
+                want[k][v] = _mm_set1_epi8(static_cast<char>(probes[k][v]));
+        const auto candidates = [&](std::size_t at) {
+            __m128i all = _mm_set1_epi8(-1);
+            for (int k = 0; k < 3; ++k) {
+                const __m128i b
+                    = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + at + offsets[k]));
+                all = _mm_and_si128(all,
+                    _mm_or_si128(_mm_cmpeq_epi8(b, want[k][0]), _mm_cmpeq_epi8(b, want[k][1])));
+            }
+            return static_cast<unsigned>(_mm_movemask_epi8(all));
+        };
+        for (;; pos += 16) {
+            // The last block overlaps the one before; its windows already seen are masked off.
+            const std::size_t at = std::min(pos, lastStart - 15);
+            unsigned mask = candidates(at) & (~0u << (pos - at));
+            for (; mask != 0; mask &= mask - 1) {
+                const std::size_t start = at + std::size_t(__builtin_ctz(mask));
+                if (matchesAt(start))
+                    return start;
+            }
+            if (at == lastStart - 15)
+                return n;
+        }
+    }
+#endif
+    for (; pos <= lastStart; ++pos) {
+        bool candidate = true;
+        for (int k = 0; k < 3 && candidate; ++k) {
+            const unsigned char b = text[pos + offsets[k]];
+            candidate = b == probes[k][0] || b == probes[k][1];
+        }
+        if (candidate && matchesAt(pos))
+            return pos;
+    }
+    return n;
+}
+
 } // namespace
+
+bool FindReplaceCore::bytesFoldingTo(char folded, std::array<unsigned char, 2> &bytes) const
+{
+    std::size_t count = 0;
+    for (int b = 0; b < 256; ++b) {
+        if (m_fold[b] != static_cast<unsigned char>(folded))
+            continue;
+        if (count == 2)
+            return false;
+        bytes[count++] = static_cast<unsigned char>(b);
+    }
+    if (count == 1)
+        bytes[1] = bytes[0];
+    return count > 0;
+}
 
 std::size_t FindReplaceCore::exactTailState(std::string_view text) const
 {
@@ -77,9 +150,19 @@ FindReplaceCore::FindReplaceCore(std::string find, std::string replacement, Enco
     else
         for (unsigned char c : m_find)
             m_foldedFind += static_cast<char>(m_fold[c]);
-    if (!m_foldedFind.empty())
-        for (int b = 0; b < 256; ++b)
-            m_foldStarts[b] = m_fold[b] == static_cast<unsigned char>(m_foldedFind[0]);
+    if (!m_find.empty()) {
+        // The probes of the folded search stand for the find text's own bytes, which its folded
+        // form keeps one for one only in the code page.
+        const std::size_t m = m_find.size();
+        const std::size_t offsets[3] = { 0, std::min<std::size_t>(1, m - 1), m - 1 };
+        m_foldedProbesUsable = !m_utf8;
+        for (int k = 0; k < 3; ++k) {
+            const auto exact = static_cast<unsigned char>(m_find[offsets[k]]);
+            m_exactProbes[k] = { exact, exact };
+            m_foldedProbesUsable = m_foldedProbesUsable
+                && bytesFoldingTo(m_foldedFind[offsets[k]], m_foldedProbes[k]);
+        }
+    }
     m_findBorders = bordersOf(m_find);
     if (!m_find.empty())
         m_searchers = std::make_unique<Searchers>(m_find, m_foldedFind);
@@ -113,6 +196,10 @@ const char *FindReplaceCore::findExact(const char *first, const char *last) cons
         return std::search(first, last, m_searchers->exact);
     const auto *text = reinterpret_cast<const unsigned char *>(first);
     const std::size_t n = std::size_t(last - first);
+    if (m >= 2)
+        return first + scanProbes(text, n, m, m_exactProbes, [&](std::size_t pos) {
+            return std::memcmp(first + pos + 1, m_find.data() + 1, m - 2) == 0;
+        });
     for (std::size_t pos = 0; pos + m <= n; pos += m_exactSkip[text[pos + m - 1]])
         if (text[pos + m - 1] == static_cast<unsigned char>(m_find[m - 1])
             && std::memcmp(first + pos, m_find.data(), m - 1) == 0)
@@ -120,7 +207,7 @@ const char *FindReplaceCore::findExact(const char *first, const char *last) cons
     return last;
 }
 
-bool FindReplaceCore::foldedOccursIn(const unsigned char *text, std::size_t n) const
+std::size_t FindReplaceCore::foldedFind(const unsigned char *text, std::size_t n) const
 {
     const std::size_t m = m_foldedFind.size();
     if (m > kShortFind) {
@@ -130,11 +217,18 @@ bool FindReplaceCore::foldedOccursIn(const unsigned char *text, std::size_t n) c
         char *folded = m_scratch.data();
         for (std::size_t i = 0; i < n; ++i)
             folded[i] = static_cast<char>(m_fold[text[i]]);
-        return std::search(folded, folded + n, m_searchers->folded) != folded + n;
+        return std::size_t(std::search(folded, folded + n, m_searchers->folded) - folded);
     }
     // Short ones are searched in place, skipping on the folded form of the last byte looked at;
     // the length bound keeps the worst case linear.
     const auto *pattern = reinterpret_cast<const unsigned char *>(m_foldedFind.data());
+    if (m_foldedProbesUsable && m >= 2)
+        return scanProbes(text, n, m, m_foldedProbes, [&](std::size_t pos) {
+            for (std::size_t j = 1; j + 1 < m; ++j)
+                if (m_fold[text[pos + j]] != pattern[j])
+                    return false;
+            return true;
+        });
     const unsigned char last = pattern[m - 1];
     for (std::size_t pos = 0; pos + m <= n; pos += m_foldedSkip[text[pos + m - 1]]) {
         if (m_fold[text[pos + m - 1]] != last)
@@ -143,9 +237,9 @@ bool FindReplaceCore::foldedOccursIn(const unsigned char *text, std::size_t n) c
         while (j + 1 < m && m_fold[text[pos + j]] == pattern[j])
             ++j;
         if (j + 1 == m)
-            return true;
+            return pos;
     }
-    return false;
+    return n;
 }
 
 void FindReplaceCore::feedLine(std::string_view part, std::string &out)
@@ -173,6 +267,65 @@ void FindReplaceCore::feedLine(std::string_view part, std::string &out)
         return;
     }
     replace(part, out);
+}
+
+void FindReplaceCore::wholeLine(std::string_view line, std::string &out)
+{
+    if (m_utf8) {
+        feedLine(line, out);
+        endLine(out);
+        return;
+    }
+    ++m_lines;
+    const std::size_t m = m_find.size();
+    if (m == 0) {
+        m_matches += line.empty() ? 0 : 1;
+        out.append(line);
+        return;
+    }
+    const std::size_t n = line.size();
+    const auto *text = reinterpret_cast<const unsigned char *>(line.data());
+    if (m_foldedProbesUsable && m >= 2 && m <= kShortFind) {
+        // One pass over the windows whose ends match ignoring case: each is a match ignoring
+        // case or not, and the exact matches are among them.
+        const auto *pattern = reinterpret_cast<const unsigned char *>(m_foldedFind.data());
+        bool detected = false;
+        std::size_t copied = 0; // bytes of the line already in out
+        scanProbes(text, n, m, m_foldedProbes, [&](std::size_t pos) {
+            for (std::size_t j = 1; j + 1 < m; ++j)
+                if (m_fold[text[pos + j]] != pattern[j])
+                    return false;
+            detected = true;
+            std::size_t same = 0;
+            if (pos >= copied)
+                while (same < m && line[pos + same] == m_find[same])
+                    ++same;
+            if (same == m) {
+                out.append(line.data() + copied, pos - copied);
+                out.append(m_replacement);
+                copied = pos + m;
+            }
+            return false;
+        });
+        m_matches += detected ? 1 : 0;
+        out.append(line.data() + copied, n - copied);
+        return;
+    }
+    const std::size_t at = foldedFind(text, n);
+    if (at == n) {
+        out.append(line);
+        return;
+    }
+    ++m_matches;
+    // An exact match is also one ignoring case: none comes before the first of those.
+    const char *p = line.data();
+    const char *const end = p + n;
+    for (const char *hit = findExact(p + at, end); hit != end; hit = findExact(p, end)) {
+        out.append(p, std::size_t(hit - p));
+        out.append(m_replacement);
+        p = hit + m;
+    }
+    out.append(p, std::size_t(end - p));
 }
 
 bool FindReplaceCore::endLine(std::string &out)
@@ -228,7 +381,7 @@ void FindReplaceCore::detect(std::string_view part)
             // From a clean state the rest is searched in one pass over its folded copy; only
             // the tail that could begin a match across the part's edge needs the byte search.
             const std::size_t n = std::size_t(end - p);
-            if (foldedOccursIn(p, n)) {
+            if (foldedFind(p, n) != n) {
                 m_detected = true;
                 break;
             }

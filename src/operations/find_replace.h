@@ -20,6 +20,8 @@ namespace quendo {
 class FindReplaceCore
 {
 public:
+    using Probes = std::array<std::array<unsigned char, 2>, 3>;
+
     // find and replacement are in the encoding; in UTF-8 the find text is valid UTF-8.
     FindReplaceCore(
         std::string find, std::string replacement, Encoding encoding = Encoding::Windows1252);
@@ -33,6 +35,8 @@ public:
     // detected in the line, ignoring case. An empty find text is detected in every non-empty
     // line and in no empty line, and changes nothing.
     bool endLine(std::string &out);
+    // A whole line at once, the same as beginLine, feedLine and endLine; quicker.
+    void wholeLine(std::string_view line, std::string &out);
     // Lines in which the find text was detected.
     std::int64_t matches() const { return m_matches; }
     std::int64_t lines() const { return m_lines; }
@@ -43,8 +47,8 @@ private:
     void detect(std::string_view part);
     void replace(std::string_view part, std::string &out);
     std::size_t exactTailState(std::string_view text) const;
-    // Whether the folded find text occurs in the folded form of text.
-    bool foldedOccursIn(const unsigned char *text, std::size_t n) const;
+    // Where the folded find text first occurs in the folded form of text; n when nowhere.
+    std::size_t foldedFind(const unsigned char *text, std::size_t n) const;
     // Find texts up to this length are searched ignoring case without a folded copy.
     static constexpr std::size_t kShortFind = 32;
     // The first exact match in [first, last), or last.
@@ -58,8 +62,13 @@ private:
     std::string m_replacement;
     std::string m_foldedFind;
     std::array<unsigned char, 256> m_fold {};
-    // Bytes whose folded form is the folded find text's first byte.
-    std::array<bool, 256> m_foldStarts {};
+    // The bytes that the find text's first, second and last bytes may be, exactly and ignoring
+    // case, for the search that compares them in many windows at once; ignoring case, only when
+    // each of them folds from at most two bytes.
+    Probes m_exactProbes {}, m_foldedProbes {};
+    bool m_foldedProbesUsable = false;
+    // False when more than two bytes fold to folded; else bytes holds them (twice the one).
+    bool bytesFoldingTo(char folded, std::array<unsigned char, 2> &bytes) const;
     // Prefix-function tables of the two searches, so that each runs in linear time.
     std::vector<std::size_t> m_findBorders;
     std::vector<std::size_t> m_foldedBorders;

@@ -1,5 +1,6 @@
 #include "operations/fixed_length.h"
 
+#include "operations/output_room.h"
 #include "textfiles/codepage.h"
 
 #include <algorithm>
@@ -42,6 +43,28 @@ std::optional<int> lineLengthFromReply(std::string_view reply)
     return static_cast<int>(value);
 }
 
+namespace {
+
+// Copies take bytes from p to w with CR and LF each written as a space. Sixteen bytes at a time
+// while the source has them; may write up to fifteen bytes past w + take.
+void copySpacingLineEnds(const char *p, std::size_t take, const char *end, char *w)
+{
+    std::size_t i = 0;
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), space = _mm_set1_epi8(' ');
+    for (; i < take && end - (p + i) >= 16; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(w + i),
+            _mm_or_si128(_mm_andnot_si128(ends, v), _mm_and_si128(ends, space)));
+    }
+#endif
+    for (; i < take; ++i)
+        w[i] = (p[i] == '\r' || p[i] == '\n') ? ' ' : p[i];
+}
+
+} // namespace
+
 FixedLengthCore::FixedLengthCore(int n, Encoding encoding)
     : m_n(std::max(n, 2)) // a length of 1 would emit line breaks forever
     , m_utf8(encoding == Encoding::Utf8)
@@ -60,12 +83,8 @@ void FixedLengthCore::feed(std::string_view in, std::string &out)
     const std::int64_t n = m_n;
     // Written through a pointer into room made up front: short lengths put a break after
     // every byte or two, where appending piece by piece would dominate the run time.
-    const std::size_t old = out.size();
-    const std::size_t bound = in.size() + 2 * (in.size() / std::size_t(n - 1) + 1);
-    if (out.capacity() - old < bound)
-        out.reserve(std::max(old + bound, 2 * out.capacity()));
-    out.resize(old + bound);
-    char *w = out.data() + old;
+    // The room allows for the sixteen bytes that a block copy may write past its group.
+    char *w = roomAtEnd(out, in.size() + 2 * (in.size() / std::size_t(n - 1) + 1) + 16);
 
     // pos is the step within the current line: step 0 emits the CR LF, steps 1..n-1 read.
     std::int64_t pos = m_steps % n;
@@ -80,8 +99,9 @@ void FixedLengthCore::feed(std::string_view in, std::string &out)
             pos = 1;
         }
         const std::size_t take = std::min<std::size_t>(std::size_t(n - pos), std::size_t(end - p));
-        for (const char *stop = p + take; p != stop; ++p)
-            *w++ = (*p == '\r' || *p == '\n') ? ' ' : *p;
+        copySpacingLineEnds(p, take, end, w);
+        p += take;
+        w += take;
         m_steps += static_cast<std::int64_t>(take);
         pos += static_cast<std::int64_t>(take);
         if (pos == n)

@@ -23,6 +23,13 @@ public:
     void feedLine(std::string_view part, std::string &out) { out.append(part); }
     // Ends the line: appends the CR LF that ends the numbered text.
     void endLine(std::string &out) { out.append("\r\n", 2); }
+    // A whole line at once, the same as beginLine, feedLine and endLine.
+    void wholeLine(std::string_view line, std::string &out)
+    {
+        beginLine(out);
+        out.append(line);
+        endLine(out);
+    }
     // Lines begun so far; the number of the current line.
     std::int64_t lines() const { return m_lines; }
 

@@ -126,21 +126,37 @@ RunEnd runChunks(SourceChannel &source, Core &core, Sink &sink, Pacer &pacer,
 template<class Core, class Sink>
 RunEnd runLines(SourceChannel &source, Core &core, Sink &sink, Pacer &pacer)
 {
+    // A core may take a line that is whole in the source's buffer, the usual case, at once.
+    constexpr bool takesWholeLines = requires(std::string_view line)
+    {
+        core.wholeLine(line, sink.out());
+    };
     bool pauseOwed = false;
     while (!source.atEnd()) {
         if (pauseOwed && !pacer.pauseNow())
             return RunEnd::Stopped;
         const std::size_t before = source.offset();
-        core.beginLine(sink.out());
         bool ended = false;
+        std::string_view part = source.linePart(ended);
+        sink.lineRead(part);
+        if constexpr (takesWholeLines) {
+            if (ended) {
+                core.wholeLine(part, sink.out());
+                if (!sink.endRecord())
+                    return RunEnd::SinkFailed;
+                pauseOwed = pacer.due(source.offset() - before);
+                continue;
+            }
+        }
+        core.beginLine(sink.out());
         for (;;) {
-            const std::string_view part = source.linePart(ended);
-            sink.lineRead(part);
             core.feedLine(part, sink.out());
             if (ended || source.atEnd())
                 break;
             if (!sink.partWritten())
                 return RunEnd::SinkFailed;
+            part = source.linePart(ended);
+            sink.lineRead(part);
         }
         if (!ended && source.failed()) {
             sink.dropLine();

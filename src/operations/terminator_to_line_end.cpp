@@ -1,5 +1,6 @@
 #include "operations/terminator_to_line_end.h"
 
+#include "operations/output_room.h"
 #include "textfiles/codepage.h"
 
 #include <cstring>
@@ -41,20 +42,7 @@ void TerminatorToLineEndCore::feed(std::string_view in, std::string &out)
         feedUtf8(in, out);
         return;
     }
-    const char terminator = m_terminator[0];
-    const char *p = in.data();
-    const char *const end = p + in.size();
-    while (p != end) {
-        const char *t = static_cast<const char *>(std::memchr(p, terminator, std::size_t(end - p)));
-        if (!t) {
-            out.append(p, std::size_t(end - p));
-            break;
-        }
-        out.append(p, std::size_t(t - p));
-        out.append("\r\n", 2);
-        ++m_terminators;
-        p = t + 1;
-    }
+    appendWithLineEnds(in, m_terminator[0], out, m_terminators);
     m_steps += static_cast<std::int64_t>(in.size());
     m_last.assign(1, in.back());
 }

@@ -1,0 +1,78 @@
+#pragma once
+// Writing a core's output through a pointer: appending piece by piece costs more than the work
+// itself when the pieces are a few bytes each.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace quendo {
+
+// Makes room for room more bytes at the end of out and returns where they begin. The caller
+// writes there, then cuts out back to what it wrote with out.resize(). Grows geometrically, so
+// that many small feeds stay linear.
+inline char *roomAtEnd(std::string &out, std::size_t room)
+{
+    const std::size_t old = out.size();
+    if (out.capacity() - old < room)
+        out.reserve(std::max(old + room, 2 * out.capacity()));
+    out.resize(old + room);
+    return out.data() + old;
+}
+
+// Copies [p, end) to w with every byte c written as CR LF; returns the end of what was written
+// and counts the c met. w needs room for 2 * (end - p) + 16 bytes.
+inline char *copyWithLineEnds(const char *p, const char *end, char c, char *w, std::int64_t &met)
+{
+#ifdef __SSE2__
+    // Sixteen bytes at a time; a block is stored whole and w moves on by what of it is valid.
+    const __m128i wanted = _mm_set1_epi8(c);
+    while (end - p >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const unsigned mask
+            = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(w), block);
+        if (mask == 0) {
+            p += 16;
+            w += 16;
+            continue;
+        }
+        const unsigned at = static_cast<unsigned>(__builtin_ctz(mask));
+        w += at;
+        *w++ = '\r';
+        *w++ = '\n';
+        p += at + 1;
+        ++met;
+    }
+#endif
+    for (; p != end; ++p) {
+        if (*p == c) {
+            *w++ = '\r';
+            *w++ = '\n';
+            ++met;
+        } else {
+            *w++ = *p;
+        }
+    }
+    return w;
+}
+
+// Appends in to out with every byte c written as CR LF, counting in met the c met.
+inline void appendWithLineEnds(std::string_view in, char c, std::string &out, std::int64_t &met)
+{
+    // Taken in blocks, so that the room made for the worst case, c in every byte, stays small.
+    constexpr std::size_t kBlock = 64 * 1024;
+    for (std::size_t at = 0; at < in.size(); at += kBlock) {
+        const std::string_view block = in.substr(at, kBlock);
+        char *w = roomAtEnd(out, 2 * block.size() + 16);
+        w = copyWithLineEnds(block.data(), block.data() + block.size(), c, w, met);
+        out.resize(std::size_t(w - out.data()));
+    }
+}
+
+} // namespace quendo
