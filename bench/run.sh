@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The benchmark: builds in release mode, generates the deterministic sources and prints one
-# table of the command line beside `cat` and the usual tools, then the window's own figures.
+# table of the command line beside `dd` and the usual tools, then the window's own figures.
 #   bench/run.sh [LINES]      (default 1,000,000 lines, about 37 MB)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,28 +26,38 @@ mean() {
         "$command" >/dev/null 2>&1
     awk -F, 'NR == 2 { printf "%.3f", $2 }' "$work/h.csv"
 }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a / b }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-# operation | quendo-cli command | its source | other tool | its command
+# operation | quendo-cli command | its source | durable (replaces the destination, fsync
+# before the rename) | other tool | its command
 rows=(
-    "Unix >> Windows|$cli unix -q -o $dst $work/lf.txt|lf|unix2dos -n|unix2dos -q -n $work/lf.txt $dst"
-    "Unix >> Windows|$cli unix -q -o $dst $work/lf.txt|lf|sed 's/\$/\\r/'|sed 's/\$/\\r/' $work/lf.txt > $dst"
-    "Codice ASCII (;)|$cli ascii -q -t ';' -o $dst $work/semi.txt|semi|tr ';' '\\n'|tr ';' '\\n' < $work/semi.txt > $dst"
-    "Lunghezza fissa (10)|$cli fixlen -q -n 10 -o $dst $work/crlf.txt|crlf|fold -b -w 9|fold -b -w 9 $work/crlf.txt > $dst"
-    "Numeri di riga|$cli number -q -o $dst $work/crlf.txt|crlf|nl -ba -w1|nl -ba -w1 -s ':	' $work/crlf.txt > $dst"
-    "Trova e sostituisci|$cli replace -q -f alpha -r ALFA -o $dst $work/crlf.txt|crlf|sed 's/alpha/ALFA/g'|sed 's/alpha/ALFA/g' $work/crlf.txt > $dst"
+    "Unix >> Windows|$cli unix -q -o $dst $work/lf.txt|lf|yes|unix2dos -n|unix2dos -q -n $work/lf.txt $dst"
+    "Unix >> Windows|$cli unix -q -o $dst $work/lf.txt|lf|yes|sed 's/\$/\\r/'|sed 's/\$/\\r/' $work/lf.txt > $dst"
+    "Codice ASCII (;)|$cli ascii -q -t ';' -o $dst $work/semi.txt|semi|yes|tr ';' '\\n'|tr ';' '\\n' < $work/semi.txt > $dst"
+    "Lunghezza fissa (10)|$cli fixlen -q -n 10 -o $dst $work/crlf.txt|crlf|yes|fold -b -w 9|fold -b -w 9 $work/crlf.txt > $dst"
+    "Numeri di riga|$cli number -q -o $dst $work/crlf.txt|crlf|no|nl -ba -w1|nl -ba -w1 -s ':	' $work/crlf.txt > $dst"
+    "Trova e sostituisci|$cli replace -q -f alpha -r ALFA -o $dst $work/crlf.txt|crlf|no|sed 's/alpha/ALFA/g'|sed 's/alpha/ALFA/g' $work/crlf.txt > $dst"
 )
 
+# The floors, measured in the same run on the same source: one user-space read and write of
+# each block (dd bs=1M), and for the operations that replace the destination the same with the
+# file on disk at the end (conv=fsync).
 echo "Sorgente: $lines righe, circa $size_mb MB; tempi medi di 5 esecuzioni (hyperfine)."
 echo
-echo "| operazione | quendo-cli (s) | × cat | cat (s) | altro strumento | (s) | × cat |"
-echo "| --- | --- | --- | --- | --- | --- | --- |"
+echo "| operazione | quendo-cli (s) | dd bs=1M (s) | × dd | dd conv=fsync (s) | × dd fsync | altro strumento | (s) | × dd |"
+echo "| --- | --- | --- | --- | --- | --- | --- | --- | --- |"
 for row in "${rows[@]}"; do
-    IFS='|' read -r name ours source other theirs <<<"$row"
+    IFS='|' read -r name ours source durable other theirs <<<"$row"
     t_ours=$(mean "rm -f $dst" "$ours")
-    t_cat=$(mean "rm -f $dst" "cat $work/$source.txt > $dst")
+    t_dd=$(mean "rm -f $dst" "dd if=$work/$source.txt of=$dst bs=1M status=none")
+    t_sync="—"
+    r_sync="—"
+    if [[ $durable == yes ]]; then
+        t_sync=$(mean "rm -f $dst" "dd if=$work/$source.txt of=$dst bs=1M conv=fsync status=none")
+        r_sync=$(ratio "$t_ours" "$t_sync")
+    fi
     t_other=$(mean "rm -f $dst" "$theirs")
-    echo "| $name | $t_ours | $(ratio "$t_ours" "$t_cat") | $t_cat | \`$other\` | $t_other | $(ratio "$t_other" "$t_cat") |"
+    echo "| $name | $t_ours | $t_dd | $(ratio "$t_ours" "$t_dd") | $t_sync | $r_sync | \`$other\` | $t_other | $(ratio "$t_other" "$t_dd") |"
 done
 
 echo
