@@ -139,30 +139,30 @@ RunEnd runLines(SourceChannel &source, Core &core, Sink &sink, Pacer &pacer)
         bool ended = false;
         std::string_view part = source.linePart(ended);
         sink.lineRead(part);
+        bool whole = false;
         if constexpr (takesWholeLines) {
             if (ended) {
                 core.wholeLine(part, sink.out());
-                if (!sink.endRecord())
-                    return RunEnd::SinkFailed;
-                pauseOwed = pacer.due(source.offset() - before);
-                continue;
+                whole = true;
             }
         }
-        core.beginLine(sink.out());
-        for (;;) {
-            core.feedLine(part, sink.out());
-            if (ended || source.atEnd())
+        if (!whole) {
+            core.beginLine(sink.out());
+            for (;;) {
+                core.feedLine(part, sink.out());
+                if (ended || source.atEnd())
+                    break;
+                if (!sink.partWritten())
+                    return RunEnd::SinkFailed;
+                part = source.linePart(ended);
+                sink.lineRead(part);
+            }
+            if (!ended && source.failed()) {
+                sink.dropLine();
                 break;
-            if (!sink.partWritten())
-                return RunEnd::SinkFailed;
-            part = source.linePart(ended);
-            sink.lineRead(part);
+            }
+            core.endLine(sink.out());
         }
-        if (!ended && source.failed()) {
-            sink.dropLine();
-            break;
-        }
-        core.endLine(sink.out());
         if (!sink.endRecord())
             return RunEnd::SinkFailed;
         // A stop signal ends the run here, with every whole record handed on.
