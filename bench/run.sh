@@ -121,6 +121,9 @@ echo
 "$root/bench/many_files.sh" "$build" "$work"
 
 echo
+"$root/bench/jobs.sh" "$build" "$work"
+
+echo
 echo "I nuclei delle operazioni da soli, stessi byte, lettura e scrittura a blocchi:"
 echo
 "$build/bench/core_bench" "$work/crlf.txt" "$work/lf.txt" "$work/semi.txt" "$work"
