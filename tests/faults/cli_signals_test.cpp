@@ -165,3 +165,43 @@ TEST(CliFileSizeLimit, WithSigxfszAsAShellLeavesItTheFailureIsReported)
 }
 
 } // namespace
+
+// Many sources at once: after the signal no source begins, the one under way ends as above,
+// and each source done before it has its whole destination, none a temporary.
+TEST(CliSignals, ABatchOfManyJobsEndsLikeOneRun)
+{
+    LargeFilesFolder dir(768u << 20);
+    std::vector<std::string> args { "unix", "-j", "2" };
+    auto small = [&](int i) {
+        const std::string name = "s" + std::to_string(100 + i) + ".txt";
+        dir.write(name, "s" + std::to_string(i) + "\n");
+        args.push_back(name);
+    };
+    for (int i = 0; i < 3; ++i)
+        small(i);
+    writeRepeated(dir.path("a.txt"), kLine + "\n", 200 * 1024);
+    args.push_back("a.txt");
+    for (int i = 3; i < 40; ++i)
+        small(i);
+
+    ChildCall call = cliCall(args, dir.path());
+    call.killSignal = SIGINT;
+    call.killWhen = [&](pid_t pid) { return unnamedFileHeld(pid) >= (8u << 20); };
+    const ChildResult r = runChild(call);
+    ASSERT_TRUE(r.killed) << "the run ended before the signal: " << r.err;
+    EXPECT_EQ(r.status, 128 + SIGINT);
+    EXPECT_EQ(
+        r.err, "quendo-cli: Operazione interrotta: il file di destinazione non è stato scritto.\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.path("a_New.txt")));
+    int done = 0;
+    for (const std::string &entry : entriesOf(dir.path())) {
+        if (entry == "a.txt" || !entry.ends_with("_New.txt"))
+            continue;
+        ASSERT_TRUE(entry.starts_with("s1") && entry.size() == 12) << "a temporary: " << entry;
+        const int i = std::stoi(entry.substr(1, 3)) - 100;
+        EXPECT_EQ(readFile(dir.path(entry)), "s" + std::to_string(i) + "\r\n\r\n") << entry;
+        ++done;
+    }
+    EXPECT_GE(done, 3) << "the sources before the one under way are done";
+    EXPECT_EQ(entriesOf(dir.path()).size(), 41u + done) << "no temporary is left";
+}
