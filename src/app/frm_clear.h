@@ -93,6 +93,8 @@ private:
     // false (after telling the user) when the field is empty or names the source, or the write
     // failed.
     bool writeResult(const std::string &text);
+    // Tells that the source could not be read to its end, and what the destination holds.
+    void tellReadFailure();
 
     // The window's pauses during a run: the run's own updates, then the window's events.
     class Pacing final : public Pacer

@@ -215,6 +215,12 @@ bool Frm_clear::destinationIsNotSource(const std::string &destination)
     return false;
 }
 
+void Frm_clear::tellReadFailure()
+{
+    m_surface.showMessage(
+        text::cannotReadSource(m_state.source_path, m_source.error().error, m_linesAppended));
+}
+
 bool Frm_clear::writeResult(const std::string &text)
 {
     // The field may have changed while the run took the window's events.
@@ -331,7 +337,7 @@ void Frm_clear::UnixToWindows()
     NoPauses noPauses;
     const RunEnd end = runChunks(m_source, core, out, noPauses);
     if (end == RunEnd::ReadFailed) {
-        m_surface.showMessage(text::cannotReadSource(m_state.source_path, m_source.error().error));
+        tellReadFailure();
         return;
     }
     // Only a stop signal stops a run without pauses; what was made of the text is dropped.
@@ -363,7 +369,7 @@ void Frm_clear::TerminatorToLineEnd(const std::string &terminator_entry)
     NoPauses noPauses;
     const RunEnd end = runChunks(m_source, core, out, noPauses);
     if (end == RunEnd::ReadFailed) {
-        m_surface.showMessage(text::cannotReadSource(m_state.source_path, m_source.error().error));
+        tellReadFailure();
         return;
     }
     // Only a stop signal stops a run without pauses; what was made of the text is dropped.
@@ -413,7 +419,7 @@ void Frm_clear::FixedLengthLines()
         m_surface.showMessage(text::stoppedNothingWritten());
         return;
     case RunEnd::ReadFailed:
-        m_surface.showMessage(text::cannotReadSource(m_state.source_path, m_source.error().error));
+        tellReadFailure();
         return;
     case RunEnd::Done:
     case RunEnd::SinkFailed:
@@ -448,7 +454,7 @@ void Frm_clear::FindAndReplace(const std::string &find, const std::string &repla
     const RunEnd end = run.run(core);
     m_state.step_count = clamp32(run.linesDone());
     if (m_source.failed()) {
-        m_surface.showMessage(text::cannotReadSource(m_state.source_path, m_source.error().error));
+        tellReadFailure();
         return;
     }
     if (!m_state.stop_request.isEmpty() || (end == RunEnd::Stopped && stopSignal() != 0)) {
@@ -475,7 +481,7 @@ void Frm_clear::NumberLines()
         [this](std::string_view asRead, std::string_view) { m_state.work_line = asRead; });
     const RunEnd end = run.run(core);
     if (m_source.failed()) {
-        m_surface.showMessage(text::cannotReadSource(m_state.source_path, m_source.error().error));
+        tellReadFailure();
         return;
     }
     if (!m_state.stop_request.isEmpty() || (end == RunEnd::Stopped && stopSignal() != 0)) {

@@ -21,9 +21,10 @@ QString cannotOpenSource(const QString &path, int error)
     return shown(messages::cannotOpenSource(path.toStdString(), error));
 }
 
-QString cannotReadSource(const QString &path, int error)
+QString cannotReadSource(const QString &path, int error, qint64 linesAppended)
 {
-    return shown(messages::cannotReadSource(path.toStdString(), error, messages::kNothingWritten));
+    return shown(messages::cannotReadSource(path.toStdString(), error,
+        linesAppended > 0 ? messages::kLinesReadKept : messages::kNothingWritten));
 }
 
 QString tooLargeToShow(const QString &path, std::size_t size, std::size_t limit)

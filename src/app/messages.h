@@ -31,7 +31,8 @@ inline const QString kTrue = QStringLiteral("True");
 
 QString reason(int error);
 QString cannotOpenSource(const QString &path, int error);
-QString cannotReadSource(const QString &path, int error);
+// linesAppended: the records that the run had appended to its destination by then.
+QString cannotReadSource(const QString &path, int error, qint64 linesAppended = 0);
 QString tooLargeToShow(const QString &path, std::size_t size, std::size_t limit);
 // At a load nothing is said of the destination; at a run, that nothing was written.
 QString notARegularSource(const QString &path, unsigned fileType, bool atRun);

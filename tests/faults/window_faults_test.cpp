@@ -56,6 +56,27 @@ std::string recordOf(const WindowOperation &op, std::int64_t number, std::string
                                               : replaceRecord(line, "a", "<b>");
 }
 
+// How many records of the source's first lines follow earlier in got, when got is exactly
+// earlier and those records; -1 otherwise.
+std::int64_t wholeRecordsAfter(const std::string &got, const std::string &earlier,
+    const WindowOperation &op, std::string_view source)
+{
+    if (!got.starts_with(earlier))
+        return -1;
+    std::size_t at = earlier.size();
+    std::int64_t records = 0;
+    bool matching = true;
+    forEachLine(source, [&](std::string_view line) {
+        if (!matching || at == got.size())
+            return;
+        const std::string record = recordOf(op, records + 1, line);
+        matching = got.compare(at, record.size(), record) == 0;
+        at += record.size();
+        records += matching;
+    });
+    return matching && at == got.size() ? records : -1;
+}
+
 std::string quoted(const std::string &path)
 {
     return "«" + path + "»";
@@ -605,23 +626,18 @@ TEST_P(WindowOutOfMemory, ARunThatRunsOutOfMemoryIsSaidAndNothingIsLost)
     // A line-wise run has appended whole records of the short lines before the long one, and
     // says how many.
     const std::string got = readFile(destination);
-    std::string kept = kEarlier;
-    int appended = 0;
-    for (const char *line : { "a", "b" }) {
-        const std::string next = kept + recordOf(op, appended + 1, line);
-        if (!op.appends || !got.starts_with(next))
-            break;
-        kept = next;
-        ++appended;
-    }
+    const std::int64_t appended = op.appends ? wholeRecordsAfter(got, kEarlier, op, kLongLast) : 0;
     if (op.appends) {
         EXPECT_GE(appended, 1) << "the room left was for the short lines";
+        EXPECT_LE(appended, 2) << "the long line did not fit";
+    } else {
+        EXPECT_EQ(got, kEarlier);
     }
     const char *after[] = { "Nessun file è stato scritto.",
         "Al file di destinazione è stata aggiunta la prima riga.",
         "Al file di destinazione sono state aggiunte le prime 2 righe." };
+    ASSERT_TRUE(appended >= 0 && appended <= 2);
     EXPECT_EQ(s.messages, said(outOfMemory(source, after[appended])));
-    EXPECT_TRUE(readFile(destination) == kept);
     EXPECT_EQ(entriesOf(dir.path()), before) << "no temporary file is left";
     expectAfterRun();
 
@@ -630,7 +646,7 @@ TEST_P(WindowOutOfMemory, ARunThatRunsOutOfMemoryIsSaidAndNothingIsLost)
     runInto(op, destination);
     Bytes expected;
     op.reference(kLongLast, expected);
-    EXPECT_TRUE(readFile(destination) == (op.appends ? kept : std::string()) + expected.text);
+    EXPECT_TRUE(readFile(destination) == (op.appends ? got : std::string()) + expected.text);
     EXPECT_EQ(readFile(source), kLongLast);
 }
 
@@ -639,5 +655,53 @@ INSTANTIATE_TEST_SUITE_P(Faults, WindowOutOfMemory,
     [](const ::testing::TestParamInfo<std::size_t> &info) {
         return std::string(windowOperations()[info.param].name);
     });
+
+// The descriptor on which this process has path open; -1 when none.
+int descriptorOn(const std::string &path)
+{
+    const std::filesystem::path file = std::filesystem::canonical(path);
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (std::filesystem::read_symlink(entry.path(), ec) == file)
+            return std::stoi(entry.path().filename().string());
+    }
+    return -1;
+}
+
+TEST_F(WindowFaults, AReadThatFailsAfterLinesWereAppendedSaysTheyAreKept)
+{
+    const std::string content = manyLines();
+    const std::string source = load(content);
+    const std::string destination = dir.path("a_New.txt");
+    for (const WindowOperation &op : windowOperations()) {
+        if (!op.appends)
+            continue;
+        SCOPED_TRACE(op.name);
+        dir.write("a_New.txt", kEarlier);
+        // At the pause after the first line the source's first block has been read: the next
+        // read fails. The run then goes on without pauses to the end of that block.
+        w.setYieldInterval(std::chrono::nanoseconds(0));
+        bool failing = false;
+        const int yieldsBefore = s.yields;
+        s.onYield = [&](int n) {
+            if (n != yieldsBefore + 2)
+                return;
+            const int read = descriptorOn(source);
+            const int failed = ::open(kFailingRead.c_str(), O_RDONLY | O_CLOEXEC);
+            failing = read >= 0 && failed >= 0 && ::dup2(failed, read) == read;
+            ::close(failed);
+            w.setYieldInterval(std::chrono::seconds(10));
+        };
+        runInto(op, destination);
+        s.onYield = nullptr;
+        ASSERT_TRUE(failing) << "the source's descriptor was not made to fail";
+        EXPECT_GE(wholeRecordsAfter(readFile(destination), kEarlier, op, content), 1000);
+        EXPECT_EQ(s.messages,
+            said("Impossibile leggere il file di origine " + quoted(source) + ": " + kEio
+                + ". Il file di destinazione contiene le righe lette fino a quel punto."));
+        EXPECT_EQ(readFile(source), content);
+        expectAfterRun();
+    }
+}
 
 } // namespace
