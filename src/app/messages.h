@@ -25,8 +25,7 @@ inline const QString kDone = QStringLiteral("Operazione completata!");
 inline const QString kLineProgress = QStringLiteral("Replace in corso, riga num: ");
 inline const QString kLinesRead = QStringLiteral("Linee analizzate: ");
 inline const QString kNoDestination
-    = QStringLiteral("Nessun file di destinazione indicato: scriverne il percorso nel campo sotto "
-                     "il righello.");
+    = QString::fromStdString(messages::noDestination(messages::kWriteThePathInTheField));
 inline const QString kTrue = QStringLiteral("True");
 
 QString reason(int error);

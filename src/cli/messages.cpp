@@ -66,8 +66,9 @@ UTF-16 o UTF-32 vengono rifiutate.
 I testi delle opzioni sono in UTF-8; per un'origine in Windows-1252 vengono convertiti, e un
 carattere che quella codifica non può rappresentare viene rifiutato.
 
-Stato d'uscita: 0 riuscito; 1 dati rifiutati o uso errato; 2 un file che non si è potuto
-leggere o scrivere (gli altri file vengono comunque elaborati).
+Stato d'uscita: 0 riuscito; 1 dati rifiutati o uso errato, prima di toccare qualsiasi file;
+2 un file che non si è potuto leggere o scrivere, o una destinazione rifiutata perché è
+l'origine stessa o un'altra delle origini (gli altri file vengono comunque elaborati).
 )";
 }
 
@@ -188,6 +189,11 @@ std::string destinationUnchanged()
 std::string linesReadKept()
 {
     return std::string(messages::kLinesReadKept);
+}
+
+std::string noDestination()
+{
+    return messages::noDestination(messages::kGiveThePathAfterO);
 }
 
 std::string destinationIsSource(std::string_view path)

@@ -52,6 +52,7 @@ using messages::wideSourceRefused;
 std::string destinationUnchanged();
 std::string linesReadKept();
 std::string destinationIsSource(std::string_view path);
+std::string noDestination();
 std::string destinationIsAnotherSource(std::string_view path);
 
 } // namespace quendo::cli::text

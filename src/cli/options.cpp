@@ -284,6 +284,8 @@ Parsed parseArguments(const std::vector<std::string> &args)
             }
             break;
         case kOutputKey:
+            if (g.value.empty())
+                return refused(text::noDestination(), false);
             o.output = g.value;
             break;
         case kTruncateKey:

@@ -205,6 +205,11 @@ std::string cannotWriteStdout(int error)
     return "Impossibile scrivere sull'uscita standard: " + reasonText(error) + ".";
 }
 
+std::string noDestination(std::string_view remedy)
+{
+    return "Nessun file di destinazione indicato: " + std::string(remedy);
+}
+
 std::string destinationIsSource(std::string_view path, std::string_view remedy)
 {
     return "Il file di destinazione " + quoted(path)

@@ -23,6 +23,11 @@ inline constexpr std::string_view kLinesReadKept
 inline constexpr std::string_view kUseTheCommandLine
     = "Per file di queste dimensioni si può usare quendo-cli.";
 
+// What to do when no destination is given: in the window's field, or with -o.
+inline constexpr std::string_view kWriteThePathInTheField
+    = "scriverne il percorso nel campo sotto il righello.";
+inline constexpr std::string_view kGiveThePathAfterO = "indicarne il percorso dopo -o.";
+
 // What to do instead of writing over the source: in the window's field, or with -o.
 inline constexpr std::string_view kChooseAnotherDestination
     = "scegliere un altro file di destinazione.";
@@ -46,6 +51,8 @@ std::string cannotAppendDestination(
     std::string_view path, std::int64_t line, int error, bool partialRecordLeft = false);
 std::string cannotWriteStdout(int error);
 std::string destinationIsSource(std::string_view path, std::string_view remedy);
+// An empty destination path.
+std::string noDestination(std::string_view remedy);
 // A source that is no regular file: fileType holds the S_IFMT bits of its mode.
 std::string notARegularSource(std::string_view path, unsigned fileType, std::string_view after);
 // A load or a run that needed more memory than there was.

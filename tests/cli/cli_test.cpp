@@ -271,6 +271,32 @@ TEST(Cli, LeftOutDestinationFollowsTheWindowsRule)
         EXPECT_EQ(readFile(dir.path(destination)), source + "\r\n") << destination;
 }
 
+TEST(Cli, AnEmptyDestinationIsRefusedAndNothingIsWritten)
+{
+    const std::vector<std::vector<std::string>> calls = {
+        { "unix", "a.txt", "-o", "" },
+        { "fixlen", "-n", "4", "--output=", "a.txt" },
+        { "number", "-o", "", "a.txt" },
+        { "replace", "-f", "a", "-r", "b", "-", "-o", "" },
+    };
+    for (const auto &args : calls) {
+        TempDir dir;
+        dir.write("a.txt", "line\n");
+        CliCall call;
+        call.cwd = dir.path();
+        call.args = args;
+        call.input = "a\n";
+        const CliResult r = runCli(call);
+        EXPECT_EQ(r.status, 1) << args[0] << ": a refused input";
+        EXPECT_EQ(r.err,
+            "quendo-cli: Nessun file di destinazione indicato: indicarne il percorso dopo -o.\n")
+            << args[0];
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(entriesIn(dir.path()), 1u) << args[0];
+        EXPECT_EQ(readFile(dir.path("a.txt")), "line\n");
+    }
+}
+
 TEST(Cli, DestinationThatIsTheSourceIsRefused)
 {
     const std::vector<std::vector<std::string>> spellings = {
