@@ -17,8 +17,8 @@ namespace {
 constexpr const char *kHelp
     = "Uso: quendo [FILE]\n"
       "\n"
-      "Apre la finestra di Quendo, che riscrive file di testo (codifica Windows-1252): un\n"
-      "carattere terminatore diventa fine riga, righe a lunghezza fissa, LF diventa CR LF,\n"
+      "Apre la finestra di Quendo, che riscrive file di testo (in UTF-8 o in Windows-1252):\n"
+      "un carattere terminatore diventa fine riga, righe a lunghezza fissa, LF diventa CR LF,\n"
       "trova e sostituisci riga per riga, numeri di riga. Il file di origine non viene mai\n"
       "modificato; il risultato va nel file di destinazione proposto accanto (a.txt dà\n"
       "a_New.txt), che si può cambiare prima di ogni operazione.\n"
@@ -66,7 +66,8 @@ void holdMessage(QtMsgType type, const QMessageLogContext &, const QString &mess
 
 void usageError(const std::string &message)
 {
-    std::fprintf(stderr, "quendo: %s\nquendo --help spiega l'uso.\n", message.c_str());
+    std::fprintf(stderr, "quendo: %s\nProvare «quendo --help» per maggiori informazioni.\n",
+        message.c_str());
 }
 
 } // namespace
