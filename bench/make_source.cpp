@@ -50,13 +50,19 @@ int main(int argc, char **argv)
     std::string line;
     for (long i = 0; i < lines; ++i) {
         line.clear();
-        // Lines of at least 18 to 46 bytes before the line end.
-        std::size_t target = 18 + (state >> 33) % 29;
-        while (line.size() < target) {
+        // Lines of at least 18 to 46 characters before the line end.
+        // Counted in characters, so that both encodings hold the same text.
+        std::size_t target = 18 + (state >> 33) % 29, characters = 0;
+        while (characters < target) {
             state = state * 6364136223846793005ull + 1442695040888963407ull;
-            if (!line.empty())
+            if (!line.empty()) {
                 line += ' ';
-            line += words[(state >> 33) % kWords];
+                ++characters;
+            }
+            const char *word = words[(state >> 33) % kWords];
+            line += word;
+            for (const char *c = word; *c; ++c)
+                characters += words == utf8 ? (static_cast<unsigned char>(*c) & 0xC0) != 0x80 : 1;
         }
         line += ending;
         std::fwrite(line.data(), 1, line.size(), out);

@@ -62,7 +62,8 @@ done
 
 echo
 echo "La stessa sorgente con parole accentate, in UTF-8 e in Windows-1252 (stesse righe, stessi"
-echo "caratteri): ogni operazione in UTF-8 rispetto alla stessa in Windows-1252."
+echo "caratteri): ogni operazione in UTF-8 rispetto alla stessa in Windows-1252. Senza -e la"
+echo "codifica si decide leggendo tutto il file prima di lavorarlo."
 echo
 for enc in utf-8 windows-1252; do
     for ending in crlf lf semi; do
@@ -73,8 +74,8 @@ utf8_mb=$(( $(stat -c %s "$work/utf-8-crlf.txt") / 1000000 ))
 cp_mb=$(( $(stat -c %s "$work/windows-1252-crlf.txt") / 1000000 ))
 echo "UTF-8: circa $utf8_mb MB; Windows-1252: circa $cp_mb MB."
 echo
-echo "| operazione | UTF-8 (s) | Windows-1252 (s) | × Windows-1252 |"
-echo "| --- | --- | --- | --- |"
+echo "| operazione | UTF-8 (s) | × Windows-1252 | UTF-8 con -e utf-8 (s) | × Windows-1252 | Windows-1252 (s) |"
+echo "| --- | --- | --- | --- | --- | --- |"
 # operation | arguments | source ending
 encoded_rows=(
     "Unix >> Windows|unix -q|lf"
@@ -88,8 +89,9 @@ for row in "${encoded_rows[@]}"; do
     IFS='|' read -r name args ending <<<"$row"
     # shellcheck disable=SC2086 # the arguments are words
     t_utf8=$(mean "rm -f $dst" "$cli $args -o $dst $work/utf-8-$ending.txt")
+    t_forced=$(mean "rm -f $dst" "$cli $args -e utf-8 -o $dst $work/utf-8-$ending.txt")
     t_cp=$(mean "rm -f $dst" "$cli $args -o $dst $work/windows-1252-$ending.txt")
-    echo "| $name | $t_utf8 | $t_cp | $(ratio "$t_utf8" "$t_cp") |"
+    echo "| $name | $t_utf8 | $(ratio "$t_utf8" "$t_cp") | $t_forced | $(ratio "$t_forced" "$t_cp") | $t_cp |"
 done
 echo
 echo "Trova e sostituisci con un testo non ASCII, sorgente UTF-8, contro sed in una località UTF-8:"
