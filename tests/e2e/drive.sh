@@ -110,13 +110,30 @@ find_menu() {
     return 1
 }
 
+prompt_holds() {
+    "$here/window_text.py" "$pid" prompt "$1" 2>/dev/null
+}
+
+# Types text into the open prompt and waits until its entry holds it. A character that the
+# keyboard map lacks is typed through a key that is remapped for a moment, and a slow client can
+# miss it: the entry is then emptied and the text typed again.
+type_into_prompt() {
+    local try
+    for try in 1 2 3; do
+        xdotool type --delay 20 "$1"
+        poll 5 prompt_holds "$1" && return 0
+        xdotool key ctrl+a BackSpace
+    done
+    fail "the prompt did not take the text '$1'"
+}
+
 # Answers the open box titled exactly "Quendo" (a message or a prompt).
 answer_box() {
     local id
     id=$(wait_window '^Quendo$')
     focus "$id" Quendo
     if [ -n "${1:-}" ]; then
-        xdotool type --delay 20 "$1"
+        type_into_prompt "$1"
     fi
     [ -n "${2:-}" ] && import -window root "$out/$2" 2>/dev/null
     xdotool key Return

@@ -6,6 +6,7 @@ line as KIND: "TEXT" with the text JSON-escaped. Given a kind and a position (1 
 
     window_text.py PID [field|view|label POSITION]
     window_text.py PID active TITLE    (succeeds when that window is the active one)
+    window_text.py PID prompt TEXT     (succeeds when the open prompt's entry holds TEXT)
 """
 import json
 import sys
@@ -16,6 +17,7 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
 MAIN_WINDOW = "Quendo 1.0"
+BOX = "Quendo"
 
 
 def text_of(obj):
@@ -56,6 +58,15 @@ def main():
             if window.get_name() == sys.argv[3] and window.get_state_set().contains(
                 Atspi.StateType.ACTIVE
             ):
+                return 0
+        return 1
+    if len(sys.argv) > 3 and sys.argv[2] == "prompt":
+        for window in windows(pid):
+            if window.get_name() != BOX:
+                continue
+            shown = []
+            walk(window, shown)
+            if any(kind == "field" and text == sys.argv[3] for kind, text in shown):
                 return 0
         return 1
     for window in windows(pid):
