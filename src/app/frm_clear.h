@@ -120,6 +120,8 @@ private:
     // The loaded source's encoding, decided when it was loaded; its runs read it so.
     SourceEncoding m_encoding;
     bool m_running = false;
+    // The largest source that the last load could take.
+    std::size_t m_sourceLimit = 0;
     // The records that the present line-wise run has appended to its destination.
     std::int64_t m_linesAppended = 0;
     bool m_choosing = false;

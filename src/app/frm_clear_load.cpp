@@ -87,10 +87,12 @@ bool Frm_clear::sourceFits(bool atRun)
             text::notARegularSource(m_state.source_path, m_source.fileType(), atRun));
         return false;
     }
-    if (const std::size_t size = m_source.sizeHint(),
-        limit = largestShownSource(m_surface.availableMemory());
-        size > limit) {
-        m_surface.showMessage(text::tooLargeToShow(m_state.source_path, size, limit));
+    // A run holds the loaded source already: it takes what the load could take, not what the
+    // memory left beside the loaded source would allow a new load.
+    if (!atRun)
+        m_sourceLimit = largestShownSource(m_surface.availableMemory());
+    if (const std::size_t size = m_source.sizeHint(); size > m_sourceLimit) {
+        m_surface.showMessage(text::tooLargeToShow(m_state.source_path, size, m_sourceLimit));
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "window_fixture.h"
 
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 using namespace quendo;
@@ -226,4 +227,25 @@ TEST_F(FaultsTest, TheLargestSourceShownFollowsTheMemoryAvailable)
     EXPECT_TRUE(s.messages.isEmpty());
     EXPECT_EQ(s.ed_file.bytes().size(), (1 << 20) + 2);
     EXPECT_TRUE(s.isAvailable(Command::Unix));
+}
+
+TEST_F(FaultsTest, ARunTakesTheSourceThatTheLoadTookWhateverMemoryIsLeftBesideIt)
+{
+    s.memoryAvailable = 4u << 20;
+    const std::string content(1u << 20, 'x');
+    const std::string source = load(content);
+    // Holding the source leaves less beside it than a new load of the same size would need.
+    s.memoryAvailable = 1u << 20;
+    run(Command::Unix);
+    EXPECT_TRUE(s.messages.isEmpty()) << s.messages.join('|').toStdString();
+    EXPECT_TRUE(destinationBytes() == content + "\r\n");
+
+    // A source grown past what the load took is refused.
+    std::ofstream(source, std::ios::app) << "y";
+    run(Command::Unix);
+    ASSERT_EQ(s.messages.size(), 1);
+    EXPECT_TRUE(s.messages[0].contains(QStringLiteral("troppo grande per essere mostrato: 1 MB")))
+        << s.messages[0].toStdString();
+    EXPECT_TRUE(destinationBytes() == content + "\r\n");
+    expectAfterRun();
 }
