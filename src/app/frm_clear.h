@@ -11,6 +11,7 @@
 #include "app/work_state.h"
 #include "operations/run_driver.h"
 #include "platform/surface.h"
+#include "textfiles/file_errors.h"
 #include "textfiles/source_channel.h"
 #include "textfiles/source_encoding.h"
 
@@ -113,6 +114,24 @@ private:
     };
     class LineRun;
 
+    // The window's pauses where it takes no input (the load, the filters that never yield, the
+    // view and write phases of every run): repaints and the desktop's pings, nothing else.
+    class Answering final : public Pacer
+    {
+    public:
+        explicit Answering(Surface &surface);
+
+    protected:
+        bool pause() override;
+
+    private:
+        Surface &m_surface;
+    };
+    // Runs one long call on another thread while the window keeps answering.
+    void aside(const std::function<void()> &work);
+    // Puts text in held; a large text held before is freed aside.
+    void replaceText(std::string &held, std::string &&text);
+
     Surface &m_surface;
     Controls &m_c;
     WorkState m_state;
@@ -128,6 +147,7 @@ private:
     // The file that the next ChooseFile gives instead of asking the dialog.
     std::optional<QString> m_givenSource;
     Pacing m_pacer { *this };
+    Answering m_answering { m_surface };
 };
 
 } // namespace quendo

@@ -112,15 +112,15 @@ bool Frm_clear::readSource()
     RecordText loaded;
     loaded.text().reserve(m_source.sizeHint() + m_source.sizeHint() / 16 + 2);
     LineCopy copy;
-    NoPauses noPauses;
-    if (runLines(m_source, copy, loaded, noPauses) != RunEnd::Done) {
+    m_answering.restart();
+    if (runLines(m_source, copy, loaded, m_answering) != RunEnd::Done) {
         int error = m_source.error().error;
         m_source.close();
         m_surface.showMessage(text::cannotReadSource(m_state.source_path, error));
         return false;
     }
     m_c.ProgressBar1.setValue(static_cast<float>(m_state.line_count));
-    m_state.text_buffer = std::move(loaded.text());
+    replaceText(m_state.text_buffer, std::move(loaded.text()));
     m_encoding = encoding;
     m_c.ed_file.setEncoding(encoding.encoding);
     m_c.ed_file_new.setEncoding(encoding.encoding);

@@ -198,6 +198,32 @@ bool Frm_clear::Pacing::pause()
     return !afterEvents || afterEvents();
 }
 
+Frm_clear::Answering::Answering(Surface &surface)
+    : Pacer(std::chrono::milliseconds(20))
+    , m_surface(surface)
+{
+}
+
+bool Frm_clear::Answering::pause()
+{
+    m_surface.keepAnswering();
+    return true;
+}
+
+void Frm_clear::aside(const std::function<void()> &work)
+{
+    runAside(work, [this] { m_surface.keepAnswering(); });
+}
+
+void Frm_clear::replaceText(std::string &held, std::string &&text)
+{
+    // Freeing hundreds of megabytes takes longer than a repaint may wait.
+    constexpr std::size_t kLarge = std::size_t(4) << 20;
+    std::string old = std::exchange(held, std::move(text));
+    if (old.capacity() >= kLarge)
+        aside([&old] { std::string().swap(old); });
+}
+
 std::string Frm_clear::destinationPath() const
 {
     return QFile::encodeName(m_c.ed_path_dest.text()).toStdString();
@@ -228,8 +254,12 @@ bool Frm_clear::writeResult(const std::string &text)
     if (!destinationIsNotSource(destination))
         return false;
     FileError error;
-    if (writeRecordOverwrite(
-            destination, m_encoding.destinationStart(), text, error, FifoOpen::FailWithoutReader))
+    bool written = false;
+    aside([&] {
+        written = writeRecordOverwrite(
+            destination, m_encoding.destinationStart(), text, error, FifoOpen::FailWithoutReader);
+    });
+    if (written)
         return true;
     m_surface.showMessage(text::cannotWriteDestination(m_c.ed_path_dest.text(), error.error));
     return false;
@@ -334,8 +364,8 @@ void Frm_clear::UnixToWindows()
     WholeText out;
     out.text().reserve(m_source.sizeHint() + m_source.sizeHint() / 16 + 2);
     UnixToWindowsCore core;
-    NoPauses noPauses;
-    const RunEnd end = runChunks(m_source, core, out, noPauses);
+    m_answering.restart();
+    const RunEnd end = runChunks(m_source, core, out, m_answering, kChunk);
     if (end == RunEnd::ReadFailed) {
         tellReadFailure();
         return;
@@ -345,7 +375,7 @@ void Frm_clear::UnixToWindows()
         m_surface.showMessage(text::stoppedNothingWritten());
         return;
     }
-    m_state.text_buffer = std::move(out.text());
+    replaceText(m_state.text_buffer, std::move(out.text()));
     m_state.step_count = clamp32(core.steps());
     // The bar follows the characters read while their count is within its maximum.
     const float max = m_c.ProgressBar1.max();
@@ -366,8 +396,8 @@ void Frm_clear::TerminatorToLineEnd(const std::string &terminator_entry)
     out.text().reserve(m_source.sizeHint() + m_source.sizeHint() / 16 + 2);
     TerminatorToLineEndCore core(
         *terminatorFromEntry(terminator_entry, m_encoding.encoding), m_encoding.encoding);
-    NoPauses noPauses;
-    const RunEnd end = runChunks(m_source, core, out, noPauses);
+    m_answering.restart();
+    const RunEnd end = runChunks(m_source, core, out, m_answering, kChunk);
     if (end == RunEnd::ReadFailed) {
         tellReadFailure();
         return;
@@ -377,7 +407,7 @@ void Frm_clear::TerminatorToLineEnd(const std::string &terminator_entry)
         m_surface.showMessage(text::stoppedNothingWritten());
         return;
     }
-    m_state.text_buffer = std::move(out.text());
+    replaceText(m_state.text_buffer, std::move(out.text()));
     m_state.step_count = clamp32(core.steps());
     m_state.terminator_count = clamp32(core.terminators());
     if (!core.lastCharacter().empty())
@@ -425,7 +455,7 @@ void Frm_clear::FixedLengthLines()
     case RunEnd::SinkFailed:
         break;
     }
-    m_state.work_line = std::move(out.text());
+    replaceText(m_state.work_line, std::move(out.text()));
     m_state.step_count = clamp32(core.steps());
     m_c.ed_file_new.setBytes(view(m_state.work_line));
     const bool written = writeResult(m_state.work_line);

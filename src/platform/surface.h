@@ -7,7 +7,10 @@
 #include <QByteArray>
 
 #include <QString>
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <future>
 #include <optional>
 
 namespace quendo {
@@ -147,6 +150,10 @@ public:
     virtual QString askText(const QString &prompt) = 0;
     // Handles every pending window event (repaint, menu command) and returns.
     virtual void yieldToEvents() = 0;
+    // Handles the pending window events that do not come from the user (repaints, the
+    // desktop's pings) and returns. What the user types or clicks, and a request to close the
+    // window, wait for the next yieldToEvents or the end of the work.
+    virtual void keepAnswering() = 0;
     virtual void setBusyPointer(bool on) = 0;
     // The folder that holds the program file.
     virtual QString appDirectory() const = 0;
@@ -161,5 +168,16 @@ public:
     virtual std::optional<QString> openFileDialog(const QString &initialName, const QString &filter)
         = 0;
 };
+
+// Runs work on another thread and calls answer every few milliseconds until it ends, so that
+// one long call (a write and its sync, filling a view) never keeps the window from its events.
+// The work must not touch what answer may touch.
+template<class Answer> void runAside(const std::function<void()> &work, Answer &&answer)
+{
+    std::future<void> done = std::async(std::launch::async, work);
+    while (done.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+        answer();
+    done.get();
+}
 
 } // namespace quendo

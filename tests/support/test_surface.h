@@ -109,6 +109,7 @@ public:
     void showMessage(const QString &text) override;
     QString askText(const QString &prompt) override;
     void yieldToEvents() override;
+    void keepAnswering() override { ++answers; }
     void setBusyPointer(bool on) override { busy = on; }
     QString appDirectory() const override { return QStringLiteral("/opt/quendo/bin"); }
     std::uint64_t availableMemory() const override { return memoryAvailable; }
@@ -134,6 +135,7 @@ public:
     QStringList prompts;
     QStringList events; // "message: ...", "prompt: ...", "dialog: initial|filter", in order
     int yields = 0;
+    int answers = 0; // keepAnswering calls: events handled without the user's input
     bool busy = false;
     bool ended = false;
     std::uint64_t memoryAvailable = 0; // unknown

@@ -1,5 +1,6 @@
 #include "platform/qt/byte_view.h"
 
+#include "platform/qt/qt_window.h"
 #include "textfiles/codepage.h"
 
 #include <QApplication>
@@ -11,6 +12,16 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+// The editing component's interface for filling a document away from any view, on another
+// thread (SCI_CREATELOADER); its header is not installed. Release drops the holder's reference.
+class ILoader
+{
+public:
+    virtual int Release() = 0;
+    virtual int AddData(const char *data, std::ptrdiff_t length) = 0;
+    virtual void *ConvertToDocument() = 0;
+};
 
 namespace quendo {
 namespace {
@@ -39,6 +50,64 @@ constexpr int kDisplayBreak = 8;
 // Bytes beyond ASCII go to the view decoded a slice at a time, so that no second copy of a
 // large text is ever held.
 constexpr qsizetype kSlice = qsizetype(1) << 20;
+// A document filled aside takes its text in slices this large: few enough for few growth
+// steps of the document, each still far below what the component takes in one call.
+constexpr qsizetype kAsideSlice = qsizetype(64) << 20;
+// Texts from this size on are filled, and room for them made, on another thread, while the
+// window keeps answering; smaller ones take less time than a repaint.
+constexpr qsizetype kAside = qsizetype(4) << 20;
+// Room made aside becomes free a piece at a time, each piece well within a repaint's time.
+constexpr std::size_t kFreedPiece = std::size_t(16) << 20;
+
+// Where the view breaks a run longer than kLongestShownLine: run counts the characters since
+// the last line end before utf8 and after it. Returns utf8 itself, or the text with the
+// display breaks in shown and their offsets in breaks.
+std::string_view withDisplayBreaks(
+    std::string_view utf8, std::size_t &run, std::string &shown, std::vector<std::size_t> &breaks)
+{
+    // Usually no run is too long, and the text goes in as it is.
+    std::size_t counted = run;
+    bool tooLong = false;
+    for (char c : utf8) {
+        if (c == '\r' || c == '\n')
+            counted = 0;
+        else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80
+            && ++counted > ByteView::kLongestShownLine) {
+            tooLong = true;
+            break;
+        }
+    }
+    if (!tooLong) {
+        run = counted;
+        return utf8;
+    }
+    shown.clear();
+    shown.reserve(utf8.size() + utf8.size() / ByteView::kLongestShownLine + 1);
+    for (char c : utf8) {
+        if (c == '\r' || c == '\n') {
+            run = 0;
+        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            if (run == ByteView::kLongestShownLine) {
+                breaks.push_back(shown.size());
+                shown += '\n';
+                run = 0;
+            }
+            ++run;
+        }
+        shown += c;
+    }
+    return shown;
+}
+
+// Adds text to a document that no view shows yet, in pieces the component takes at once.
+void addData(ILoader &document, std::string_view text)
+{
+    constexpr std::size_t kMostAtOnce = std::size_t(1) << 30;
+    for (std::size_t at = 0; at < text.size(); at += kMostAtOnce) {
+        const std::size_t piece = std::min(kMostAtOnce, text.size() - at);
+        document.AddData(text.data() + at, std::ptrdiff_t(piece));
+    }
+}
 
 // The editing component measures text with fonts built from the application font and draws
 // it with those fonts completed from the widget's; both must be fully hinted for the advance
@@ -98,18 +167,30 @@ ByteView::ByteView(QWidget *parent)
     newDocument();
 }
 
+ByteView::~ByteView()
+{
+    if (m_release.valid())
+        m_release.wait();
+    // The component drops its own reference as it goes.
+    m_document->Release();
+}
+
 long ByteView::send(unsigned int message, std::uintptr_t wParam, std::intptr_t lParam) const
 {
     return SendScintilla(message, static_cast<unsigned long>(wParam), static_cast<long>(lParam));
 }
 
-void ByteView::newDocument()
+ILoader *ByteView::createDocument()
 {
-    // A fresh document frees the old text at once and keeps no style byte per character. It
-    // starts empty: the first insertion then makes the buffer in one allocation.
-    const long document = send(SCI_CREATEDOCUMENT, 0, SC_DOCUMENTOPTION_STYLES_NONE);
-    send(SCI_SETDOCPOINTER, 0, document);
-    send(SCI_RELEASEDOCUMENT, 0, document);
+    // No style byte per character is kept.
+    return reinterpret_cast<ILoader *>(send(SCI_CREATELOADER, 0, SC_DOCUMENTOPTION_STYLES_NONE));
+}
+
+void ByteView::show(ILoader *document)
+{
+    ILoader *shown = m_document;
+    send(SCI_SETDOCPOINTER, 0, reinterpret_cast<std::intptr_t>(document->ConvertToDocument()));
+    m_document = document;
     send(SCI_SETCODEPAGE, SC_CP_UTF8);
     // Enter in the view ends a line with CR LF, as the files the program writes do.
     send(SCI_SETEOLMODE, SC_EOL_CRLF);
@@ -117,22 +198,42 @@ void ByteView::newDocument()
     send(SCI_SETSCROLLWIDTH, 1);
     send(SCI_SETSCROLLWIDTHTRACKING, 1);
     send(SCI_INDICSETSTYLE, kDisplayBreak, INDIC_HIDDEN);
+    // What the user types from here on can be undone; the text put in cannot.
+    send(SCI_SETUNDOCOLLECTION, 1);
+    send(SCI_EMPTYUNDOBUFFER);
+    if (!shown)
+        return;
+    // Freeing a large text takes a while: the last reference goes on another thread.
+    if (m_release.valid())
+        m_release.wait();
+    m_release = std::async(std::launch::async, [shown] { shown->Release(); });
+}
+
+void ByteView::markDisplayBreaks(const std::vector<std::size_t> &breaks)
+{
+    if (breaks.empty())
+        return;
+    send(SCI_SETINDICATORCURRENT, kDisplayBreak);
+    send(SCI_SETINDICATORVALUE, 1);
+    for (std::size_t at : breaks)
+        send(SCI_INDICATORFILLRANGE, at, 1);
+    m_hasDisplayBreaks = true;
+}
+
+void ByteView::newDocument()
+{
+    show(createDocument());
     m_tailRun = 0;
     m_hasDisplayBreaks = false;
 }
 
-void ByteView::addProgrammatically(const QByteArray &bytes, bool fresh)
+void ByteView::addProgrammatically(const QByteArray &bytes)
 {
     m_programmatic = true;
     send(SCI_SETUNDOCOLLECTION, 0);
     if (m_encoding == Encoding::Utf8 || isAscii(bytes.constData(), std::size_t(bytes.size()))) {
         appendShown(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     } else {
-        // A fresh document is made to measure once; a growing one keeps its own growth steps.
-        if (fresh)
-            send(SCI_ALLOCATE,
-                cp1252Utf8Length(std::string_view(bytes.constData(), std::size_t(bytes.size())))
-                    + 1);
         for (qsizetype at = 0; at < bytes.size(); at += kSlice) {
             const std::string slice = cp1252ToUtf8(std::string_view(
                 bytes.constData() + at, std::size_t(std::min(kSlice, bytes.size() - at))));
@@ -146,53 +247,89 @@ void ByteView::addProgrammatically(const QByteArray &bytes, bool fresh)
 
 void ByteView::appendShown(std::string_view utf8)
 {
-    // Usually no run is too long, and the text goes in as it is.
-    std::size_t run = m_tailRun;
-    bool tooLong = false;
-    for (char c : utf8) {
-        if (c == '\r' || c == '\n')
-            run = 0;
-        else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && ++run > kLongestShownLine) {
-            tooLong = true;
-            break;
-        }
-    }
-    if (!tooLong) {
-        send(SCI_APPENDTEXT, utf8.size(), reinterpret_cast<std::intptr_t>(utf8.data()));
-        m_tailRun = run;
+    std::string shown;
+    std::vector<std::size_t> breaks;
+    const std::string_view text = withDisplayBreaks(utf8, m_tailRun, shown, breaks);
+    const auto base = std::size_t(send(SCI_GETLENGTH));
+    send(SCI_APPENDTEXT, text.size(), reinterpret_cast<std::intptr_t>(text.data()));
+    for (std::size_t &at : breaks)
+        at += base;
+    markDisplayBreaks(breaks);
+}
+
+void ByteView::fill(ILoader &document, const QByteArray &bytes, Filled &filled)
+{
+    std::size_t length = 0;
+    std::string shown;
+    auto add = [&](std::string_view utf8) {
+        const std::size_t first = filled.breaks.size();
+        const std::string_view text = withDisplayBreaks(utf8, filled.tailRun, shown, filled.breaks);
+        for (std::size_t i = first; i < filled.breaks.size(); ++i)
+            filled.breaks[i] += length;
+        addData(document, text);
+        length += text.size();
+    };
+    if (isAscii(bytes.constData(), std::size_t(bytes.size()))) {
+        add(std::string_view(bytes.constData(), std::size_t(bytes.size())));
         return;
     }
-    std::string shown;
-    shown.reserve(utf8.size() + utf8.size() / kLongestShownLine + 1);
+    for (qsizetype at = 0; at < bytes.size(); at += kAsideSlice)
+        add(cp1252ToUtf8(std::string_view(
+            bytes.constData() + at, std::size_t(std::min(kAsideSlice, bytes.size() - at)))));
+}
+
+std::vector<std::size_t> ByteView::displayBreaks() const
+{
     std::vector<std::size_t> breaks;
-    run = m_tailRun;
-    for (char c : utf8) {
-        if (c == '\r' || c == '\n') {
-            run = 0;
-        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
-            if (run == kLongestShownLine) {
-                breaks.push_back(shown.size());
-                shown += '\n';
-                run = 0;
-            }
-            ++run;
-        }
-        shown += c;
+    if (!m_hasDisplayBreaks)
+        return breaks;
+    const auto size = std::size_t(send(SCI_GETLENGTH));
+    for (std::size_t at = 0; at < size;) {
+        auto end = std::size_t(send(SCI_INDICATOREND, kDisplayBreak, at));
+        if (end <= at || end > size)
+            end = size;
+        if (send(SCI_INDICATORVALUEAT, kDisplayBreak, at) != 0)
+            for (std::size_t b = at; b < end; ++b)
+                breaks.push_back(b);
+        at = end;
     }
-    const auto base = std::size_t(send(SCI_GETLENGTH));
-    send(SCI_APPENDTEXT, shown.size(), reinterpret_cast<std::intptr_t>(shown.data()));
-    send(SCI_SETINDICATORCURRENT, kDisplayBreak);
-    send(SCI_SETINDICATORVALUE, 1);
-    for (std::size_t at : breaks)
-        send(SCI_INDICATORFILLRANGE, base + at, 1);
-    m_tailRun = run;
-    m_hasDisplayBreaks = true;
+    return breaks;
 }
 
 void ByteView::reserveForAppend(qsizetype bytes)
 {
-    // Growing a large document a step at a time copies all of it at each step.
-    send(SCI_ALLOCATE, std::size_t(send(SCI_GETLENGTH)) + std::size_t(bytes) + 1);
+    const auto length = std::size_t(send(SCI_GETLENGTH));
+    if (bytes < kAside) {
+        // Growing a large document a step at a time copies all of it at each step.
+        send(SCI_ALLOCATE, length + std::size_t(bytes) + 1);
+        return;
+    }
+    // Growing the shown document would copy all of it while the window waits. A copy with the
+    // room taken by filler is built aside instead; once shown, the filler is deleted from the
+    // end a piece at a time, and its room stays free for the appends.
+    const auto *text = static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+    const std::vector<std::size_t> breaks = displayBreaks();
+    ILoader *copy = createDocument();
+    runAside(
+        [&] {
+            addData(*copy, std::string_view(text, length));
+            addData(*copy, std::string(std::size_t(bytes), ' '));
+        },
+        answerWithoutInput);
+    m_programmatic = true;
+    show(copy);
+    markDisplayBreaks(breaks);
+    send(SCI_SETUNDOCOLLECTION, 0);
+    for (auto end = length + std::size_t(bytes); end > length;) {
+        const std::size_t piece = std::min(kFreedPiece, end - length);
+        send(SCI_DELETERANGE, end - piece, std::intptr_t(piece));
+        end -= piece;
+        if (end > length)
+            answerWithoutInput();
+    }
+    send(SCI_EMPTYUNDOBUFFER);
+    send(SCI_SETUNDOCOLLECTION, 1);
+    m_programmatic = false;
 }
 
 QByteArray ByteView::bytes() const
@@ -236,14 +373,24 @@ void ByteView::setEncoding(Encoding encoding)
 
 void ByteView::setBytes(const QByteArray &bytes)
 {
-    newDocument();
-    addProgrammatically(bytes, true);
+    // The new text goes into a document of its own, away from the view, which shows it at once
+    // when it is complete; a large one is filled on another thread while the window answers.
+    ILoader *document = createDocument();
+    Filled filled;
+    if (bytes.size() >= kAside)
+        runAside([&] { fill(*document, bytes, filled); }, answerWithoutInput);
+    else
+        fill(*document, bytes, filled);
+    show(document);
+    m_tailRun = filled.tailRun;
+    m_hasDisplayBreaks = false;
+    markDisplayBreaks(filled.breaks);
 }
 
 void ByteView::appendBytes(const QByteArray &bytes)
 {
     if (!bytes.isEmpty())
-        addProgrammatically(bytes, false);
+        addProgrammatically(bytes);
 }
 
 void ByteView::setFocus()

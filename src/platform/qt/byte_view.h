@@ -8,7 +8,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <future>
 #include <string_view>
+#include <vector>
+
+class ILoader;
 
 namespace quendo {
 
@@ -20,6 +24,7 @@ public:
     static constexpr int kCellWidth = 8;
 
     explicit ByteView(QWidget *parent = nullptr);
+    ~ByteView() override;
     using QWidget::setFocus;
 
     void setEncoding(Encoding encoding) override;
@@ -40,13 +45,28 @@ protected:
 
 private:
     long send(unsigned int message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0) const;
+    // An empty document that no view shows; it may be filled on any one thread.
+    ILoader *createDocument();
+    // Shows the document, whose reference the view takes; the one shown before is freed aside.
+    void show(ILoader *document);
     void newDocument();
-    // Adds text without an undo step, so that a large load keeps no copy of itself; fresh
-    // when the document has just been made for it.
-    void addProgrammatically(const QByteArray &bytes, bool fresh);
+    // The text as shown, with its display breaks, in a document no view shows yet.
+    struct Filled
+    {
+        std::size_t tailRun = 0;
+        std::vector<std::size_t> breaks;
+    };
+    static void fill(ILoader &document, const QByteArray &bytes, Filled &filled);
+    std::vector<std::size_t> displayBreaks() const;
+    void markDisplayBreaks(const std::vector<std::size_t> &breaks);
+    // Adds text without an undo step, so that a large load keeps no copy of itself.
+    void addProgrammatically(const QByteArray &bytes);
     // Appends UTF-8 text, breaking runs longer than kLongestShownLine for display.
     void appendShown(std::string_view utf8);
     void checkInsertion(int type, const char *text, int length);
+
+    ILoader *m_document = nullptr;
+    std::future<void> m_release;
 
     bool m_programmatic = false;
     Encoding m_encoding = Encoding::Windows1252;

@@ -470,6 +470,16 @@ void QtWindow::yieldToEvents()
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+void answerWithoutInput()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void QtWindow::keepAnswering()
+{
+    answerWithoutInput();
+}
+
 void QtWindow::setBusyPointer(bool on)
 {
     if (on == m_busy)

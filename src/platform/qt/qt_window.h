@@ -28,6 +28,10 @@ class LineField;
 class StatusPanels;
 class WidgetSwitch;
 
+// Handles the pending events that do not come from the user: repaints, timers, the desktop's
+// pings. Keys, clicks and close requests stay queued, in order, for the next full yield.
+void answerWithoutInput();
+
 // Qt's own texts (dialog buttons, the file dialog) in Italian, like the rest of the program.
 void installItalianTranslations(QCoreApplication &app);
 
@@ -65,6 +69,7 @@ public:
     void showMessage(const QString &text) override;
     QString askText(const QString &prompt) override;
     void yieldToEvents() override;
+    void keepAnswering() override;
     void setBusyPointer(bool on) override;
     QString appDirectory() const override;
     std::uint64_t availableMemory() const override;
