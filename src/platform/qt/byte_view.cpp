@@ -278,24 +278,6 @@ void ByteView::fill(ILoader &document, const QByteArray &bytes, Filled &filled)
             bytes.constData() + at, std::size_t(std::min(kAsideSlice, bytes.size() - at)))));
 }
 
-std::vector<std::size_t> ByteView::displayBreaks() const
-{
-    std::vector<std::size_t> breaks;
-    if (!m_hasDisplayBreaks)
-        return breaks;
-    const auto size = std::size_t(send(SCI_GETLENGTH));
-    for (std::size_t at = 0; at < size;) {
-        auto end = std::size_t(send(SCI_INDICATOREND, kDisplayBreak, at));
-        if (end <= at || end > size)
-            end = size;
-        if (send(SCI_INDICATORVALUEAT, kDisplayBreak, at) != 0)
-            for (std::size_t b = at; b < end; ++b)
-                breaks.push_back(b);
-        at = end;
-    }
-    return breaks;
-}
-
 void ByteView::reserveForAppend(qsizetype bytes)
 {
     const auto length = std::size_t(send(SCI_GETLENGTH));
@@ -304,21 +286,25 @@ void ByteView::reserveForAppend(qsizetype bytes)
         send(SCI_ALLOCATE, length + std::size_t(bytes) + 1);
         return;
     }
-    // Growing the shown document would copy all of it while the window waits. A copy with the
-    // room taken by filler is built aside instead; once shown, the filler is deleted from the
-    // end a piece at a time, and its room stays free for the appends.
-    const auto *text = static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
-    const std::vector<std::size_t> breaks = displayBreaks();
-    ILoader *copy = createDocument();
-    runAside(
-        [&] {
-            addData(*copy, std::string_view(text, length));
-            addData(*copy, std::string(std::size_t(bytes), ' '));
-        },
-        answerWithoutInput);
+    // Making room in the shown document would copy all of it while the window waits. Instead
+    // the view keeps its picture while its document is set aside and grown with filler on
+    // another thread; shown again where it was, it loses the filler from the end a piece at a
+    // time, and the room stays free for the appends.
+    const long firstLine = send(SCI_GETFIRSTVISIBLELINE), xOffset = send(SCI_GETXOFFSET);
+    const long anchor = send(SCI_GETANCHOR), caret = send(SCI_GETCURRENTPOS);
+    setUpdatesEnabled(false);
+    ILoader *standIn = createDocument();
+    send(SCI_SETDOCPOINTER, 0, reinterpret_cast<std::intptr_t>(standIn->ConvertToDocument()));
+    standIn->Release();
+    ILoader *grown = m_document;
+    runAside([&] { addData(*grown, std::string(std::size_t(bytes), ' ')); }, answerWithoutInput);
+    send(SCI_SETDOCPOINTER, 0, reinterpret_cast<std::intptr_t>(grown->ConvertToDocument()));
+    send(SCI_SETSEL, anchor, caret);
+    send(SCI_SETFIRSTVISIBLELINE, firstLine);
+    send(SCI_SETXOFFSET, xOffset);
+    setUpdatesEnabled(true);
+
     m_programmatic = true;
-    show(copy);
-    markDisplayBreaks(breaks);
     send(SCI_SETUNDOCOLLECTION, 0);
     for (auto end = length + std::size_t(bytes); end > length;) {
         const std::size_t piece = std::min(kFreedPiece, end - length);

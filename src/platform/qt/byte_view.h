@@ -57,7 +57,6 @@ private:
         std::vector<std::size_t> breaks;
     };
     static void fill(ILoader &document, const QByteArray &bytes, Filled &filled);
-    std::vector<std::size_t> displayBreaks() const;
     void markDisplayBreaks(const std::vector<std::size_t> &breaks);
     // Adds text without an undo step, so that a large load keeps no copy of itself.
     void addProgrammatically(const QByteArray &bytes);
