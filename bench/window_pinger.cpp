@@ -49,6 +49,14 @@ bool takesPings(Display *display, Window window)
     return found;
 }
 
+// The window is gone (the program ended): nothing is left to measure.
+int windowGone(Display *, XErrorEvent *error)
+{
+    if (error->error_code == BadWindow)
+        std::exit(0);
+    return 0;
+}
+
 enum class Ending { OnCommand, OnMap, OnIdle };
 
 struct Phase
@@ -87,6 +95,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "il server X non ha XFIXES\n");
         return 2;
     }
+    XSetErrorHandler(windowGone);
     const Window root = DefaultRootWindow(display);
     // The answer to a ping goes to those that watch the root window itself (Qt sends it with
     // StructureNotify); the children's maps show boxes and menus.

@@ -208,6 +208,41 @@ written() {
     [ -f "$1" ]
 }
 
+# A large source of CR LF lines, so that a load or a run lasts long against the window's
+# answers: $lines lines of about 40 bytes.
+lines=2000000
+large_source() {
+    awk -v n="$lines" 'BEGIN { for (i = 1; i <= n; i++) printf "riga %d alfa beta gamma delta\r\n", i }' >"$1"
+}
+
+# The pinger, on the main window: it sends the desktop's ping every 5 ms and reports, for a
+# phase, its length and the longest the window left a ping waiting (see bench/window_pinger).
+start_pinger() {
+    [ -x "${PINGER:-}" ] || fail "no pinger (PINGER)"
+    coproc pinger { exec "$PINGER" "$1"; }
+}
+tell_pinger() {
+    echo "$1" >&"${pinger[1]}"
+}
+now_ms() {
+    echo $(($(date +%s%N) / 1000000))
+}
+# Reads the pinger's report of the phase into seconds, longest_ms and maps.
+read_phase() {
+    local line
+    read -r -t 120 line <&"${pinger[0]}" || fail "the pinger did not report"
+    echo "phase: $line"
+    eval "$(echo "$line" | tr ' ' '\n' | grep -E '^(seconds|longest_ms|maps)=[0-9.]+$')"
+}
+# The window answered within a quarter of the phase, and the key typed at key_ms (after the
+# phase began at begin_ms) came within its first half.
+expect_answering() {
+    awk -v s="$seconds" -v g="$longest_ms" 'BEGIN { exit !(g < s * 1000 / 4) }' \
+        || fail "the window went $longest_ms ms without answering in a phase of $seconds s"
+    awk -v s="$seconds" -v k=$((key_ms - begin_ms)) 'BEGIN { exit !(k < s * 1000 / 2) }' \
+        || fail "the key came $((key_ms - begin_ms)) ms into a phase of $seconds s, too late to tell"
+}
+
 expect_bytes() {
     local file=$1 expected=$2
     poll 20 written "$file" || fail "$file was not written"
@@ -400,6 +435,59 @@ drop)
     menu alt+t u
     expect_bytes "$dest" "$expected"
     cmp -s "$work/altro.txt" <(printf 'altro\r\n') || fail "the refused file was changed"
+    ;;
+answers_load)
+    # During the load the window answers, and a key typed meanwhile waits for its end: the
+    # Filtri menu, greyed while the source loads, opens.
+    large_source "$src"
+    cp "$src" "$work/source.orig"
+    main=$(main_window)
+    start_pinger "$main"
+    menu alt+f n
+    poll 20 find_dialog || fail "the open-file dialog did not open"
+    dialog=$found
+    focus "$dialog" "$(xdotool getwindowname "$dialog")"
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$src"
+    tell_pinger begin
+    tell_pinger end-on-map
+    begin_ms=$(now_ms)
+    xdotool key Return
+    xdotool windowfocus --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
+    xdotool key alt+t
+    key_ms=$(now_ms)
+    read_phase
+    expect_answering
+    find_menu || fail "the Filtri menu did not open after the load"
+    xdotool key Escape
+    expect_shown label -1 "\"$lines linee\""
+    ;;
+answers_unix)
+    # During Unix >> Windows the window answers, and a key typed meanwhile waits for the end
+    # of the run: no menu opens while it lasts, the Filtri menu opens after it.
+    large_source "$src"
+    { sed 's/$/\r/' "$src"; printf '\r\n'; } >"$expected"
+    choose_source "$src"
+    expect_shown label -1 "\"$lines linee\""
+    main=$(main_window)
+    start_pinger "$main"
+    # The pointer rests on the progress bar, where the busy pointer shows during the run.
+    eval "$(xdotool getwindowgeometry --shell "$main")"
+    xdotool mousemove --window "$main" 368 $((HEIGHT - 34))
+    sleep 0.3
+    tell_pinger idle
+    menu alt+t u
+    tell_pinger begin
+    tell_pinger end-on-idle
+    begin_ms=$(now_ms)
+    xdotool key alt+t
+    key_ms=$(now_ms)
+    read_phase
+    expect_answering
+    [ "$maps" -eq 0 ] || fail "a menu opened during the run"
+    poll 20 find_menu || fail "the Filtri menu did not open after the run"
+    xdotool key Escape
+    expect_bytes "$dest" "$expected"
     ;;
 *)
     fail "unknown scenario"
