@@ -10,7 +10,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j "$(nproc)" --target quendo-cli make_source core_bench window_bench >/dev/null
+cmake --build "$build" -j "$(nproc)" --target quendo-cli make_source core_bench window_bench \
+    quendo window_pinger >/dev/null
 cli=$build/src/cli/quendo-cli
 
 for ending in crlf lf semi; do
@@ -129,6 +130,12 @@ echo
 echo "I nuclei delle operazioni da soli, stessi byte, lettura e scrittura a blocchi:"
 echo
 "$build/bench/core_bench" "$work/crlf.txt" "$work/lf.txt" "$work/semi.txt" "$work"
+
+echo
+echo "La finestra vera sotto un server X, vista da fuori: caricamento dalla finestra di dialogo,"
+echo "ogni operazione dai menu, e la pausa più lunga senza risposta al ping del desktop (5 ms):"
+echo
+"$root/bench/window_gaps.sh" "$build" "$lines" $((lines * 10))
 
 echo
 echo "La finestra vera (piattaforma offscreen): caricamento e ogni esecuzione completa:"
