@@ -257,7 +257,7 @@ void ByteView::appendShown(std::string_view utf8)
     markDisplayBreaks(breaks);
 }
 
-void ByteView::fill(ILoader &document, const QByteArray &bytes, Filled &filled)
+void ByteView::fill(ILoader &document, const QByteArray &bytes, bool utf8, Filled &filled)
 {
     std::size_t length = 0;
     std::string shown;
@@ -269,7 +269,7 @@ void ByteView::fill(ILoader &document, const QByteArray &bytes, Filled &filled)
         addData(document, text);
         length += text.size();
     };
-    if (isAscii(bytes.constData(), std::size_t(bytes.size()))) {
+    if (utf8 || isAscii(bytes.constData(), std::size_t(bytes.size()))) {
         add(std::string_view(bytes.constData(), std::size_t(bytes.size())));
         return;
     }
@@ -362,11 +362,12 @@ void ByteView::setBytes(const QByteArray &bytes)
     // The new text goes into a document of its own, away from the view, which shows it at once
     // when it is complete; a large one is filled on another thread while the window answers.
     ILoader *document = createDocument();
+    const bool utf8 = m_encoding == Encoding::Utf8;
     Filled filled;
     if (bytes.size() >= kAside)
-        runAside([&] { fill(*document, bytes, filled); }, answerWithoutInput);
+        runAside([&] { fill(*document, bytes, utf8, filled); }, answerWithoutInput);
     else
-        fill(*document, bytes, filled);
+        fill(*document, bytes, utf8, filled);
     show(document);
     m_tailRun = filled.tailRun;
     m_hasDisplayBreaks = false;

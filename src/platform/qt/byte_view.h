@@ -56,7 +56,8 @@ private:
         std::size_t tailRun = 0;
         std::vector<std::size_t> breaks;
     };
-    static void fill(ILoader &document, const QByteArray &bytes, Filled &filled);
+    // utf8: the bytes are UTF-8 already, else code-page bytes.
+    static void fill(ILoader &document, const QByteArray &bytes, bool utf8, Filled &filled);
     void markDisplayBreaks(const std::vector<std::size_t> &breaks);
     // Adds text without an undo step, so that a large load keeps no copy of itself.
     void addProgrammatically(const QByteArray &bytes);
