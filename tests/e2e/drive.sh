@@ -453,6 +453,8 @@ answers_load)
     tell_pinger end-on-map
     begin_ms=$(now_ms)
     xdotool key Return
+    # The dialog closes as the load begins; a key before that would go to the dialog's end.
+    wait_closed "$dialog"
     xdotool windowfocus --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
     xdotool key alt+t
     key_ms=$(now_ms)
