@@ -97,12 +97,12 @@ focus "$dialog"
 xdotool key ctrl+a
 xdotool type --delay 10 "$src"
 echo begin >&"${ping[1]}"
-echo end-on-map >&"${ping[1]}"
 xdotool key Return
 # The dialog closes as the load begins; a key before that would go to the dialog's end.
 while xwininfo -id "$dialog" 2>/dev/null | grep -q IsViewable; do sleep 0.01; done
 xdotool windowfocus --sync "$main"
 xdotool key alt+t
+echo end-on-map >&"${ping[1]}"
 result caricamento
 xdotool key Escape
 sleep 0.3

@@ -6,7 +6,8 @@
 //   idle         the cursor shown now is the one of a window at rest
 //   begin        a phase starts now
 //   end          the phase ends now
-//   end-on-map   the phase ends when a top-level window (a menu, a box) is next shown
+//   end-on-map   the phase ends when a top-level window (a menu, a box) is next shown, from
+//                this command on
 //   end-on-idle  the phase ends when the cursor, once changed, is back to the one at rest
 // Each phase ending prints one line:
 //   seconds=S longest_ms=G pings=N maps=M
@@ -68,8 +69,8 @@ struct Phase
     int pings = 0;
     int maps = 0;
     bool cursorChanged = false;
-    // When the ending came before the command that asks for it.
-    std::optional<Clock::time_point> mapped, backToIdle;
+    // When the cursor came back before the command that asks for it.
+    std::optional<Clock::time_point> backToIdle;
 };
 
 } // namespace
@@ -144,10 +145,6 @@ int main(int argc, char **argv)
             finish(Clock::now());
         } else if (line == "end-on-map" && phase.open) {
             phase.ending = Ending::OnMap;
-            if (phase.mapped) {
-                --phase.maps;
-                finish(*phase.mapped);
-            }
         } else if (line == "end-on-idle" && phase.open) {
             phase.ending = Ending::OnIdle;
             if (phase.backToIdle)
@@ -192,11 +189,8 @@ int main(int argc, char **argv)
             } else if (event.type == MapNotify && event.xmap.event == root) {
                 if (phase.open && phase.ending == Ending::OnMap)
                     finish(at);
-                else if (phase.open) {
+                else if (phase.open)
                     ++phase.maps;
-                    if (!phase.mapped)
-                        phase.mapped = at;
-                }
             } else if (event.type == fixesEvent + XFixesCursorNotify) {
                 shownCursor = reinterpret_cast<XFixesCursorNotifyEvent *>(&event)->cursor_serial;
                 if (phase.open && shownCursor != idleCursor)

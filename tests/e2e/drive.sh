@@ -450,7 +450,6 @@ answers_load)
     xdotool key ctrl+a
     xdotool type --delay 20 "$src"
     tell_pinger begin
-    tell_pinger end-on-map
     begin_ms=$(now_ms)
     xdotool key Return
     # The dialog closes as the load begins; a key before that would go to the dialog's end.
@@ -458,6 +457,7 @@ answers_load)
     xdotool windowfocus --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
     xdotool key alt+t
     key_ms=$(now_ms)
+    tell_pinger end-on-map
     read_phase
     expect_answering
     find_menu || fail "the Filtri menu did not open after the load"
