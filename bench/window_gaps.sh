@@ -101,6 +101,7 @@ xdotool key Return
 # The dialog closes as the load begins; a key before that would go to the dialog's end.
 while xwininfo -id "$dialog" 2>/dev/null | grep -q IsViewable; do sleep 0.01; done
 xdotool windowfocus --sync "$main"
+echo mark >&"${ping[1]}"
 xdotool key alt+t
 echo end-on-map >&"${ping[1]}"
 result caricamento

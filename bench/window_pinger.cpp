@@ -6,8 +6,9 @@
 //   idle         the cursor shown now is the one of a window at rest
 //   begin        a phase starts now
 //   end          the phase ends now
-//   end-on-map   the phase ends when a top-level window (a menu, a box) is next shown, from
-//                this command on
+//   mark         the moment the user acts (a key), for end-on-map
+//   end-on-map   the phase ends when a top-level window (a menu, a box) is first shown after
+//                the mark (or after this command, without a mark)
 //   end-on-idle  the phase ends when the cursor, once changed, is back to the one at rest
 // Each phase ending prints one line:
 //   seconds=S longest_ms=G pings=N maps=M
@@ -69,8 +70,9 @@ struct Phase
     int pings = 0;
     int maps = 0;
     bool cursorChanged = false;
-    // When the cursor came back before the command that asks for it.
-    std::optional<Clock::time_point> backToIdle;
+    bool marked = false;
+    // When the ending came before the command that asks for it.
+    std::optional<Clock::time_point> mappedAfterMark, backToIdle;
 };
 
 } // namespace
@@ -143,8 +145,14 @@ int main(int argc, char **argv)
             phase.cursorChanged = shownCursor != idleCursor;
         } else if (line == "end" && phase.open) {
             finish(Clock::now());
+        } else if (line == "mark" && phase.open) {
+            phase.marked = true;
         } else if (line == "end-on-map" && phase.open) {
             phase.ending = Ending::OnMap;
+            if (phase.mappedAfterMark) {
+                --phase.maps;
+                finish(*phase.mappedAfterMark);
+            }
         } else if (line == "end-on-idle" && phase.open) {
             phase.ending = Ending::OnIdle;
             if (phase.backToIdle)
@@ -189,8 +197,11 @@ int main(int argc, char **argv)
             } else if (event.type == MapNotify && event.xmap.event == root) {
                 if (phase.open && phase.ending == Ending::OnMap)
                     finish(at);
-                else if (phase.open)
+                else if (phase.open) {
                     ++phase.maps;
+                    if (phase.marked && !phase.mappedAfterMark)
+                        phase.mappedAfterMark = at;
+                }
             } else if (event.type == fixesEvent + XFixesCursorNotify) {
                 shownCursor = reinterpret_cast<XFixesCursorNotifyEvent *>(&event)->cursor_serial;
                 if (phase.open && shownCursor != idleCursor)
