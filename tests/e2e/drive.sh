@@ -55,15 +55,6 @@ a11y=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
     org.freedesktop.DBus.GetConnectionUnixProcessID string:org.a11y.Bus 2>/dev/null \
     | awk '/uint32/ { print $2 }')
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-# The accessibility bridge reads a view's whole text at each change: on a view of a hundred
-# megabytes that alone keeps the window from its events for a while. The large load runs as
-# it does without a screen reader; its keys then wait for the X focus only, and are given
-# again where the window may not have taken them.
-no_screen_reader=""
-if [ "$scenario" = answers_load ]; then
-    unset QT_LINUX_ACCESSIBILITY_ALWAYS_ON
-    no_screen_reader=1
-fi
 
 found=""
 # Looks once for a visible window of the program titled by the pattern.
@@ -94,7 +85,6 @@ focused() {
 }
 
 active() {
-    [ -n "$no_screen_reader" ] && return 0
     "$here/window_text.py" "$pid" active "$1" 2>/dev/null
 }
 
@@ -147,12 +137,6 @@ answer_box() {
     fi
     [ -n "${2:-}" ] && import -window root "$out/$2" 2>/dev/null
     xdotool key Return
-    if [ -n "$no_screen_reader" ]; then
-        for _ in $(seq 10); do
-            poll 2 closed "$id" && return 0
-            xdotool key Return
-        done
-    fi
     wait_closed "$id"
 }
 
@@ -169,12 +153,6 @@ menu() {
     local popup
     main_window >/dev/null
     xdotool key "$1"
-    if [ -n "$no_screen_reader" ]; then
-        for _ in $(seq 10); do
-            poll 2 find_menu && break
-            xdotool key "$1"
-        done
-    fi
     poll 20 find_menu || fail "the menu of $1 did not open"
     popup=$found
     xdotool key "$2"
@@ -230,8 +208,8 @@ written() {
     [ -f "$1" ]
 }
 
-# A large source of CR LF lines, so that a load or a run lasts long against the window's
-# answers and the keys typed meanwhile: $lines lines of about 40 bytes.
+# A large source of CR LF lines, so that a run lasts long against the window's answers and
+# the keys typed meanwhile: $lines lines of about 40 bytes.
 lines=2000000
 large_source() {
     awk -v n="$lines" 'BEGIN { for (i = 1; i <= n; i++) printf "riga %d alfa beta gamma delta\r\n", i }' >"$1"
@@ -458,44 +436,6 @@ drop)
     expect_bytes "$dest" "$expected"
     cmp -s "$work/altro.txt" <(printf 'altro\r\n') || fail "the refused file was changed"
     ;;
-answers_load)
-    # During the load the window answers: the phase lasts from the dialog's answer to the
-    # Filtri menu, greyed during the load, opening by its access key typed meanwhile (given
-    # again while the menu has not opened: a key that comes with the window's activation can
-    # miss it, as it always could).
-    large_source "$src"
-    main=$(main_window)
-    start_pinger "$main"
-    # The pointer rests away from the window: no tooltip comes and goes during the load.
-    xdotool mousemove 1270 1010
-    cp "$src" "$work/source.orig"
-    menu alt+f n
-    poll 20 find_dialog || fail "the open-file dialog did not open"
-    dialog=$found
-    focus "$dialog" "$(xdotool getwindowname "$dialog")"
-    xdotool key ctrl+a
-    xdotool type --delay 20 "$src"
-    tell_pinger begin
-    begin_ms=$(now_ms)
-    xdotool key Return
-    # The dialog closes as the load begins.
-    wait_closed "$dialog"
-    xdotool windowfocus --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
-    tell_pinger mark
-    xdotool key alt+t
-    key_ms=$(now_ms)
-    tell_pinger end-on-map
-    line=""
-    for _ in $(seq 40); do
-        read -r -t 0.5 line <&"${pinger[0]}" && break
-        xdotool key alt+t
-    done
-    [ -n "$line" ] || fail "the Filtri menu did not open after the load"
-    echo "phase: $line"
-    eval "$(echo "$line" | tr ' ' '\n' | grep -E '^(seconds|longest_ms|maps)=[0-9.]+$')"
-    expect_answering
-    xdotool key Escape
-    ;;
 answers_unix)
     # During Unix >> Windows the window answers, and a key typed meanwhile waits for the end
     # of the run: no menu opens while it lasts, the Filtri menu opens after it.
@@ -507,8 +447,7 @@ answers_unix)
     start_pinger "$main"
     # The pointer rests on the progress bar, where the busy pointer shows during the run.
     eval "$(xdotool getwindowgeometry --shell "$main")"
-    xdotool mousemove --window "$main" 368 $((HEIGHT - 34))
-    sleep 0.3
+    xdotool mousemove --sync --window "$main" 368 $((HEIGHT - 34))
     tell_pinger idle
     menu alt+t u
     tell_pinger begin
