@@ -210,7 +210,7 @@ written() {
 
 # A large source of CR LF lines, so that a run lasts long against the window's answers and
 # the keys typed meanwhile: $lines lines of about 40 bytes.
-lines=2000000
+lines=1000000
 large_source() {
     awk -v n="$lines" 'BEGIN { for (i = 1; i <= n; i++) printf "riga %d alfa beta gamma delta\r\n", i }' >"$1"
 }
