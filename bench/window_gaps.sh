@@ -66,8 +66,8 @@ sleep 0.3
 echo idle >&"${ping[1]}"
 
 result() {
-    local name=$1 reference=${2:-} line seconds gap check=""
-    read -r line <&"${ping[0]}"
+    local name=$1 reference=${2:-} line=${3:-} seconds gap check=""
+    [ -n "$line" ] || read -r line <&"${ping[0]}"
     [ -n "${QUENDO_GAPS_RAW:-}" ] && echo "$line" >&2
     eval "$(echo "$line" | tr ' ' '\n' | grep -E '^(seconds|longest_ms)=')"
     seconds=${seconds:?}
@@ -104,7 +104,9 @@ xdotool windowfocus --sync "$main"
 echo mark >&"${ping[1]}"
 xdotool key alt+t
 echo end-on-map >&"${ping[1]}"
-result caricamento
+# A key that comes with the window's activation can miss the menu: it is given again.
+until read -r -t 0.5 load_line <&"${ping[0]}"; do xdotool key alt+t; done
+result caricamento "" "$load_line"
 xdotool key Escape
 sleep 0.3
 
