@@ -502,6 +502,8 @@ std::uint64_t QtWindow::availableMemory() const
     if (FILE *info = std::fopen("/proc/meminfo", "r")) {
         char key[64];
         unsigned long long value = 0;
+        // The kernel's own decimal numbers, which need no check of the conversion.
+        // NOLINTNEXTLINE(cert-err34-c)
         while (std::fscanf(info, "%63s %llu kB", key, &value) == 2) {
             if (std::strcmp(key, "MemAvailable:") == 0) {
                 availableKb = value;
