@@ -15,7 +15,8 @@ constexpr auto kShowEvery = std::chrono::milliseconds(100);
 
 } // namespace
 
-Progress::Progress(std::string name, std::uint64_t total, std::atomic<std::uint64_t> *batchBytes)
+Progress::Progress(
+    const std::string &name, std::uint64_t total, std::atomic<std::uint64_t> *batchBytes)
     : m_name(messages::shownName(name))
     , m_total(total)
     , m_batchBytes(batchBytes)

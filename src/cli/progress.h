@@ -15,8 +15,8 @@ class Progress final : public Pacer
 public:
     // total is the source's size, 0 when it has none (a pipe, a device). With batchBytes the
     // bytes read go there instead of to a bar of the file's own.
-    Progress(
-        std::string name, std::uint64_t total, std::atomic<std::uint64_t> *batchBytes = nullptr);
+    Progress(const std::string &name, std::uint64_t total,
+        std::atomic<std::uint64_t> *batchBytes = nullptr);
     ~Progress() override { clear(); }
 
     void clear();
