@@ -145,17 +145,21 @@ FindReplaceCore::FindReplaceCore(std::string find, std::string replacement, Enco
         m_fold[b] = m_utf8 ? static_cast<unsigned char>(b >= 'A' && b <= 'Z' ? b + 32 : b)
                            : foldCaseCp1252(static_cast<unsigned char>(b));
     m_foldedFind.reserve(m_find.size());
-    if (m_utf8)
+    if (m_utf8) {
         appendFoldedUtf8(m_find, m_foldedFind);
-    else
+        m_asciiFind = std::none_of(m_find.begin(), m_find.end(),
+            [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        m_rawDetection
+            = m_asciiFind && m_foldedFind.find_first_of(kAsciiFoldsOfWide) == std::string::npos;
+    } else
         for (unsigned char c : m_find)
             m_foldedFind += static_cast<char>(m_fold[c]);
     if (!m_find.empty()) {
         // The probes of the folded search stand for the find text's own bytes, which its folded
-        // form keeps one for one only in the code page.
+        // form keeps one for one only in the code page and for ASCII.
         const std::size_t m = m_find.size();
         const std::size_t offsets[3] = { 0, std::min<std::size_t>(1, m - 1), m - 1 };
-        m_foldedProbesUsable = !m_utf8;
+        m_foldedProbesUsable = !m_utf8 || m_asciiFind;
         for (int k = 0; k < 3; ++k) {
             const auto exact = static_cast<unsigned char>(m_find[offsets[k]]);
             m_exactProbes[k] = { exact, exact };
@@ -252,7 +256,7 @@ void FindReplaceCore::feedLine(std::string_view part, std::string &out)
         return;
     }
     if (!m_detected) {
-        if (m_utf8)
+        if (m_utf8 && !m_rawDetection)
             detectUtf8(part);
         else
             detect(part);
@@ -269,9 +273,17 @@ void FindReplaceCore::feedLine(std::string_view part, std::string &out)
     replace(part, out);
 }
 
+bool FindReplaceCore::detectsRaw(std::string_view line) const
+{
+    // The characters that fold to k or s begin with these bytes (U+017F, U+212A); a line
+    // without them folds to ASCII letters only where it has them.
+    return m_rawDetection
+        || (m_asciiFind && line.find_first_of(std::string_view("\xC5\xE2", 2)) == line.npos);
+}
+
 void FindReplaceCore::wholeLine(std::string_view line, std::string &out)
 {
-    if (m_utf8) {
+    if (m_utf8 && !detectsRaw(line)) {
         feedLine(line, out);
         endLine(out);
         return;

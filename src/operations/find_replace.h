@@ -44,6 +44,9 @@ public:
 private:
     // Detection in UTF-8 text: each character folded first.
     void detectUtf8(std::string_view part);
+    // Whether detection in this UTF-8 line may run on its raw bytes, ASCII letters folded on
+    // the way, as in the code page: an ASCII find text matches nothing beyond ASCII there.
+    bool detectsRaw(std::string_view line) const;
     void detect(std::string_view part);
     void replace(std::string_view part, std::string &out);
     std::size_t exactTailState(std::string_view text) const;
@@ -94,6 +97,10 @@ private:
     std::unique_ptr<Searchers> m_searchers;
     mutable std::vector<char> m_scratch; // the folded copy of a part, for long find texts
     bool m_utf8 = false;
+    bool m_asciiFind = false; // in UTF-8, a find text of ASCII only
+    // In UTF-8, an ASCII find text without a letter that a wider character folds to: no
+    // character beyond ASCII can be part of a match, so detection runs on the raw bytes.
+    bool m_rawDetection = false;
     std::string m_foldCarry; // the start of a character that the last part cut short
     std::string m_foldedPart; // the folded form of a UTF-8 part
     bool m_detected = false;

@@ -94,6 +94,10 @@ template<class Each> std::size_t takeCarried(std::string &carry, std::string_vie
 
 // Unicode simple case folding (one character to one character), from the library's tables.
 char32_t foldCaseUnicode(char32_t c);
+// The ASCII characters that some character beyond ASCII folds to: k (the Kelvin sign) and s
+// (the long s). Text folded for a search of an ASCII find text without them matches only
+// where the raw text does, ignoring the case of ASCII letters.
+inline constexpr std::string_view kAsciiFoldsOfWide = "ks";
 // Appends UTF-8 text with each character folded so; a byte that is not part of a valid
 // sequence is copied.
 void appendFoldedUtf8(std::string_view text, std::string &out);

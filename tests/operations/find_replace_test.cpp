@@ -237,5 +237,76 @@ TEST(FindReplaceCore, Utf8PartsGiveTheSameResultAsTheWholeLine)
     }
 }
 
+// A whole line at once, as the run driver gives it.
+LineResult runWholeLine(FindReplaceCore &core, std::string_view line)
+{
+    LineResult r;
+    const std::int64_t before = core.matches();
+    core.wholeLine(line, r.out);
+    r.detected = core.matches() != before;
+    return r;
+}
+
+TEST(FindReplaceCore, Utf8AsciiFindTextsAmongWideCharacters)
+{
+    const std::vector<ReplaceCase> cases = {
+        { "between accented words", "alpha", "ALFA", "città Alpha è alpha", "città Alpha è ALFA",
+            true },
+        { "other case only beside accents", "ALPHA", "x", "perché alpha", "perché alpha", true },
+        { "not across a wide character", "ab", "x", "a\u00E0b", "a\u00E0b", false },
+        { "the long s folds to s", "Sì", "x", "\u017F\u00EC", "\u017F\u00EC", true },
+        { "an ASCII s among accents finds the long s", "os", "x", "è o\u017F", "è o\u017F", true },
+        { "the Kelvin sign beside accents", "ok", "x", "\u00E0o\u212A", "\u00E0o\u212A", true },
+        { "k and s only where they are", "ks", "x", "àk\u00C5s", "àk\u00C5s", false },
+        { "lead bytes alone", "ks", "x", "\xC5k\xE2s", "\xC5k\xE2s", false },
+        { "invalid bytes around an ASCII match", "ab", "x",
+            "\xFF"
+            "AB\xC5"
+            "ab\xE2",
+            "\xFF"
+            "AB\xC5x\xE2",
+            true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FindReplaceCore parted(c.find, c.replacement, Encoding::Utf8);
+        FindReplaceCore whole(c.find, c.replacement, Encoding::Utf8);
+        for (const LineResult &r : { runLine(parted, c.line), runWholeLine(whole, c.line) }) {
+            EXPECT_EQ(r.out, c.expected);
+            EXPECT_EQ(r.detected, c.detected);
+        }
+    }
+}
+
+TEST(FindReplaceCore, Utf8AsciiFindTextsAgreeWithFoldingEveryCharacter)
+{
+    std::mt19937 rng(17);
+    // à, the long s, the Kelvin sign, and their lead bytes alone.
+    const std::string pieces[]
+        = { "a", "b", "s", "S", "k", "\u00E0", "\u017F", "\u212A", "\xC5", "\xE2" };
+    const std::string finds[] = { "ab", "S", "as", "BA", "sk", "k" };
+    for (int round = 0; round < 600; ++round) {
+        const std::string &find = finds[round % std::size(finds)];
+        std::string line;
+        for (int n = std::uniform_int_distribution<int>(0, 12)(rng); n > 0; --n)
+            line += pieces[std::uniform_int_distribution<std::size_t>(0, std::size(pieces) - 1)(
+                rng)];
+        SCOPED_TRACE(testing::PrintToString(find) + " in " + testing::PrintToString(line));
+        FindReplaceCore whole(find, "#", Encoding::Utf8), parted(find, "#", Encoding::Utf8),
+            oneCall(find, "#", Encoding::Utf8);
+        const LineResult w = runLine(whole, line);
+        const LineResult o = runWholeLine(oneCall, line);
+        LineResult p;
+        for (std::string_view part : test::randomParts(line, rng, 5))
+            parted.feedLine(part, p.out);
+        p.detected = parted.endLine(p.out);
+        EXPECT_EQ(p.out, w.out);
+        EXPECT_EQ(p.detected, w.detected);
+        EXPECT_EQ(o.out, w.out);
+        EXPECT_EQ(o.detected, w.detected);
+        EXPECT_EQ(w.detected, foldedContains(line, find));
+    }
+}
+
 } // namespace
 } // namespace quendo

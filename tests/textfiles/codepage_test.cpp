@@ -1,6 +1,8 @@
 #include "textfiles/codepage.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -135,4 +137,18 @@ TEST(Codepage, FoldsUnicodeCaseOneCharacterToOne)
     };
     for (auto [c, folded] : folds)
         EXPECT_EQ(foldCaseUnicode(c), folded) << std::uint32_t(c);
+}
+
+TEST(Codepage, OnlyKAndSAreFoldedToFromBeyondAscii)
+{
+    std::string targets;
+    for (char32_t c = 0x80; c <= 0x10FFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        const char32_t folded = foldCaseUnicode(c);
+        if (folded < 0x80 && targets.find(char(folded)) == std::string::npos)
+            targets += char(folded);
+    }
+    std::sort(targets.begin(), targets.end());
+    EXPECT_EQ(targets, kAsciiFoldsOfWide);
 }
