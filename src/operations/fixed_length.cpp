@@ -63,6 +63,23 @@ void copySpacingLineEnds(const char *p, std::size_t take, const char *end, char 
         w[i] = (p[i] == '\r' || p[i] == '\n') ? ' ' : p[i];
 }
 
+// The number of ASCII bytes from p on, before end or the first byte beyond ASCII.
+std::size_t asciiRun(const unsigned char *p, const unsigned char *end)
+{
+    const unsigned char *q = p;
+#ifdef __SSE2__
+    for (; end - q >= 16; q += 16) {
+        const auto high = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(q))));
+        if (high != 0)
+            return std::size_t(q - p) + std::size_t(__builtin_ctz(high));
+    }
+#endif
+    while (q != end && *q < 0x80)
+        ++q;
+    return std::size_t(q - p);
+}
+
 } // namespace
 
 FixedLengthCore::FixedLengthCore(int n, Encoding encoding)
@@ -134,9 +151,9 @@ void FixedLengthCore::feedUtf8(std::string_view in, std::string &out)
         return;
     const std::int64_t n = m_n;
     // Written through a pointer into room made up front, as in the code page: there are no
-    // more characters than bytes.
+    // more characters than bytes; and sixteen bytes for a block copy of ASCII.
     const std::size_t old = out.size();
-    const std::size_t bound = end + 2 * (end / std::size_t(n - 1) + 1);
+    const std::size_t bound = end + 2 * (end / std::size_t(n - 1) + 1) + 16;
     if (out.capacity() - old < bound)
         out.reserve(std::max(old + bound, 2 * out.capacity()));
     out.resize(old + bound);
@@ -144,6 +161,7 @@ void FixedLengthCore::feedUtf8(std::string_view in, std::string &out)
     const auto *p = reinterpret_cast<const unsigned char *>(in.data());
     const auto *const stop = p + end;
     std::int64_t pos = m_steps % n;
+    const unsigned char *asciiEnd = p; // where the ASCII run last measured ends
     while (p != stop) {
         if (pos == 0) {
             *w++ = '\r';
@@ -151,16 +169,19 @@ void FixedLengthCore::feedUtf8(std::string_view in, std::string &out)
             ++m_steps;
             pos = 1;
         }
-        // As many characters as the line still takes. A valid sequence never reaches past
-        // stop: the cut character after it begins with a lead byte.
-        std::int64_t taken = 0;
-        for (; pos + taken < n && p != stop; ++taken) {
-            const unsigned char b = *p;
-            if (b < 0x80) {
-                *w++ = (b == '\r' || b == '\n') ? ' ' : static_cast<char>(b);
-                ++p;
-                continue;
-            }
+        if (p >= asciiEnd && *p < 0x80)
+            asciiEnd = p + asciiRun(p, stop);
+        std::int64_t taken = 1;
+        if (p < asciiEnd) {
+            // ASCII bytes are characters of one byte: as many as the line still takes, at once.
+            taken = std::min<std::int64_t>(n - pos, asciiEnd - p);
+            copySpacingLineEnds(reinterpret_cast<const char *>(p), std::size_t(taken),
+                reinterpret_cast<const char *>(stop), w);
+            p += taken;
+            w += taken;
+        } else {
+            // A valid sequence never reaches past stop: the cut character after it begins
+            // with a lead byte.
             const std::size_t length = std::max<std::size_t>(1, utf8ValidLength(p, stop));
             for (std::size_t k = 0; k < length; ++k)
                 *w++ = static_cast<char>(p[k]);
