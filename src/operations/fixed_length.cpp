@@ -4,6 +4,7 @@
 #include "textfiles/codepage.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 
 namespace quendo {
@@ -79,6 +80,56 @@ std::size_t asciiRun(const unsigned char *p, const unsigned char *end)
         ++q;
     return std::size_t(q - p);
 }
+
+#ifdef __SSE2__
+// For each byte: how many bits it has set, and where each of them is.
+struct BitSelect
+{
+    std::array<std::uint8_t, 256> count {};
+    std::array<std::array<std::uint8_t, 8>, 256> at {};
+};
+constexpr BitSelect kBitSelect = [] {
+    BitSelect table;
+    for (unsigned b = 0; b < 256; ++b)
+        for (unsigned bit = 0; bit < 8; ++bit)
+            if ((b >> bit & 1) != 0)
+                table.at[b][table.count[b]++] = static_cast<std::uint8_t>(bit);
+    return table;
+}();
+
+// When the sixteen bytes from p (a character's start) hold ASCII and whole two-byte characters
+// only, the bytes of the first of them up to want characters, with their count in taken;
+// 0 otherwise. A lead byte last in the block is left for the next.
+std::size_t twoByteBlock(const unsigned char *p, std::int64_t want, std::int64_t &taken)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    // Signed bytes: continuation bytes are -128..-65, the lead bytes C2..DF -62..-33.
+    const auto lead = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(0xC1))),
+            _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(0xE0))))));
+    const auto continuation = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(0xC0)))));
+    const auto high = static_cast<unsigned>(_mm_movemask_epi8(v));
+    if ((high & ~(lead | continuation)) != 0 || continuation != ((lead << 1) & 0xFFFF))
+        return 0;
+    unsigned starts = ~continuation & 0xFFFF;
+    if ((lead & 0x8000) != 0)
+        starts &= 0x7FFF;
+    // The start of character want (from 0), looked up a byte of the mask at a time: counting
+    // bit by bit mispredicts at every line.
+    const unsigned low = starts & 0xFF, highStarts = starts >> 8;
+    const std::int64_t inLow = kBitSelect.count[low];
+    const std::int64_t whole = inLow + kBitSelect.count[highStarts];
+    if (want >= whole) {
+        taken = whole;
+        return (lead & 0x8000) != 0 ? 15 : 16;
+    }
+    taken = want;
+    if (want < inLow)
+        return kBitSelect.at[low][want];
+    return 8 + kBitSelect.at[highStarts][want - inLow];
+}
+#endif
 
 } // namespace
 
@@ -169,9 +220,26 @@ void FixedLengthCore::feedUtf8(std::string_view in, std::string &out)
             ++m_steps;
             pos = 1;
         }
+        std::int64_t taken = 1;
+#ifdef __SSE2__
+        // Text of ASCII and two-byte characters is cut sixteen bytes at a time.
+        if (p >= asciiEnd && stop - p >= 16) {
+            if (const std::size_t bytes = twoByteBlock(p, n - pos, taken); bytes != 0) {
+                copySpacingLineEnds(reinterpret_cast<const char *>(p), bytes,
+                    reinterpret_cast<const char *>(stop), w);
+                p += bytes;
+                w += bytes;
+                m_steps += taken;
+                pos += taken;
+                if (pos == n)
+                    pos = 0;
+                continue;
+            }
+            taken = 1;
+        }
+#endif
         if (p >= asciiEnd && *p < 0x80)
             asciiEnd = p + asciiRun(p, stop);
-        std::int64_t taken = 1;
         if (p < asciiEnd) {
             // ASCII bytes are characters of one byte: as many as the line still takes, at once.
             taken = std::min<std::int64_t>(n - pos, asciiEnd - p);

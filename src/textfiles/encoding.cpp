@@ -5,6 +5,9 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace quendo {
 namespace {
@@ -180,28 +183,48 @@ void EncodingJudge::feed(std::string_view bytes)
         return;
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     const auto *const end = p + bytes.size();
-    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
     // A character cut short by the end of a piece leaves its state for the next piece.
     std::uint8_t state = m_state;
     while (p != end) {
-        // ASCII eight bytes at a time, and straight to the first byte beyond it.
-        if (state == kAccept && end - p >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, 8);
-            if ((word & kHigh) == 0) {
-                p += 8;
-                continue;
+#ifdef __SSE2__
+        // Sixteen bytes at a time while they hold ASCII and two-byte characters only, as text
+        // in Latin, Greek or Cyrillic letters does: each continuation byte then follows a lead
+        // byte C2..DF, and each such lead byte is followed by one.
+        const __m128i belowLead = _mm_set1_epi8(static_cast<char>(0xC2 - 1));
+        const __m128i aboveLead = _mm_set1_epi8(static_cast<char>(0xDF + 1));
+        const __m128i fromLead = _mm_set1_epi8(static_cast<char>(0xC0));
+        while (end - p >= 16 && (state == kAccept || state == kOne)) {
+            // Signed bytes: ASCII is 0..127, continuation bytes -128..-65, C2..DF -62..-33.
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            const auto lead = static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpgt_epi8(v, belowLead), _mm_cmplt_epi8(v, aboveLead))));
+            const auto continuation
+                = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, fromLead)));
+            const auto high = static_cast<unsigned>(_mm_movemask_epi8(v));
+            const unsigned carried = state == kOne ? 1 : 0;
+            if ((high & ~(lead | continuation)) != 0
+                || continuation != (((lead << 1) | carried) & 0xFFFF))
+                break;
+            // Each continuation byte ends a character of two bytes.
+            m_beyondAscii |= continuation != 0;
+            state = (lead & 0x8000) != 0 ? kOne : kAccept;
+            p += 16;
+        }
+        // The block that holds something else goes byte by byte.
+        const auto *const stop = end - p > 16 ? p + 16 : end;
+#else
+        const auto *const stop = end;
+#endif
+        while (p != stop) {
+            const unsigned char b = *p++;
+            state = kStep[state][b];
+            if (state == kReject) {
+                m_invalid = true;
+                return;
             }
-            p += __builtin_ctzll(word & kHigh) / 8;
+            // A byte beyond ASCII that ends a character ends a multi-byte one.
+            m_beyondAscii |= state == kAccept && b >= 0x80;
         }
-        const unsigned char b = *p++;
-        state = kStep[state][b];
-        if (state == kReject) {
-            m_invalid = true;
-            return;
-        }
-        // A byte beyond ASCII that ends a character ends a multi-byte one.
-        m_beyondAscii |= state == kAccept && b >= 0x80;
     }
     m_state = state;
 }

@@ -35,4 +35,17 @@ inline std::string randomText(std::mt19937 &rng, std::string_view alphabet, std:
     return text;
 }
 
+// Up to maxCount pieces drawn from pieces and put end to end: whole characters, so that they
+// meet and fill blocks of text, and lone bytes among them.
+inline std::string randomPieces(
+    std::mt19937 &rng, const std::vector<std::string> &pieces, std::size_t maxCount)
+{
+    std::uniform_int_distribution<std::size_t> count(0, maxCount);
+    std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+    std::string text;
+    for (std::size_t n = count(rng); n > 0; --n)
+        text += pieces[pick(rng)];
+    return text;
+}
+
 } // namespace quendo::test

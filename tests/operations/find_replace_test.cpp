@@ -282,15 +282,12 @@ TEST(FindReplaceCore, Utf8AsciiFindTextsAgreeWithFoldingEveryCharacter)
 {
     std::mt19937 rng(17);
     // à, the long s, the Kelvin sign, and their lead bytes alone.
-    const std::string pieces[]
+    const std::vector<std::string> pieces
         = { "a", "b", "s", "S", "k", "\u00E0", "\u017F", "\u212A", "\xC5", "\xE2" };
     const std::string finds[] = { "ab", "S", "as", "BA", "sk", "k" };
     for (int round = 0; round < 600; ++round) {
         const std::string &find = finds[round % std::size(finds)];
-        std::string line;
-        for (int n = std::uniform_int_distribution<int>(0, 12)(rng); n > 0; --n)
-            line += pieces[std::uniform_int_distribution<std::size_t>(0, std::size(pieces) - 1)(
-                rng)];
+        const std::string line = test::randomPieces(rng, pieces, 12);
         SCOPED_TRACE(testing::PrintToString(find) + " in " + testing::PrintToString(line));
         FindReplaceCore whole(find, "#", Encoding::Utf8), parted(find, "#", Encoding::Utf8),
             oneCall(find, "#", Encoding::Utf8);

@@ -158,6 +158,26 @@ TEST(FixedLengthCore, Utf8CutsLinesOfNMinusOneCharacters)
     }
 }
 
+// Step by step over the characters of UTF-8 text, each a valid sequence or one byte.
+std::string utf8Stepwise(int n, std::string_view in, std::int64_t &steps)
+{
+    std::string stepped;
+    steps = 0;
+    std::u32string characters = decodeUtf8Escaped(in);
+    std::size_t read = 0;
+    do {
+        if (steps % n == 0) {
+            stepped += "\r\n";
+        } else {
+            const char32_t c = characters[read++];
+            stepped += (c == U'\r' || c == U'\n') ? std::string(" ")
+                                                  : encodeUtf8Escaped(std::u32string(1, c));
+        }
+        ++steps;
+    } while (read < characters.size());
+    return stepped;
+}
+
 TEST(FixedLengthCore, Utf8PartsGiveTheSameResultAsTheWholeAndAsTheStepwiseRun)
 {
     std::mt19937 rng(4);
@@ -175,23 +195,35 @@ TEST(FixedLengthCore, Utf8PartsGiveTheSameResultAsTheWholeAndAsTheStepwiseRun)
         EXPECT_EQ(partedOut, wholeOut);
         EXPECT_EQ(parted.steps(), whole.steps());
 
-        // Step by step over the characters, each a valid sequence or one byte.
-        std::string stepped;
         std::int64_t steps = 0;
-        std::u32string characters = decodeUtf8Escaped(in);
-        std::size_t read = 0;
-        do {
-            if (steps % n == 0) {
-                stepped += "\r\n";
-            } else {
-                const char32_t c = characters[read++];
-                stepped += (c == U'\r' || c == U'\n') ? std::string(" ")
-                                                      : encodeUtf8Escaped(std::u32string(1, c));
-            }
-            ++steps;
-        } while (read < characters.size());
-        EXPECT_EQ(wholeOut, stepped);
+        EXPECT_EQ(wholeOut, utf8Stepwise(n, in, steps));
         EXPECT_EQ(whole.steps(), steps);
+    }
+}
+
+TEST(FixedLengthCore, Utf8LongTextsAgreeWithTheStepwiseRun)
+{
+    // Words of ASCII and of two-byte characters long enough to fill blocks of bytes, with
+    // longer characters, line ends, stray bytes and cut characters among them.
+    const std::vector<std::string> pieces = { "abc", "defghijklmnopq", "\u00E0", "\u00E8\u00E9",
+        "\u0431\u0432\u0433\u0434\u0435\u0436\u0437\u0438", "\u20AC", "\U0001F600", "\r\n", "\xFF",
+        "\x80", "\xC3", "\xE2\x82" };
+    std::mt19937 rng(11);
+    for (int round = 0; round < 300; ++round) {
+        const int n = std::uniform_int_distribution<int>(2, 40)(rng);
+        const std::string in = test::randomPieces(rng, pieces, 30);
+        SCOPED_TRACE("n " + std::to_string(n) + " source " + testing::PrintToString(in));
+        FixedLengthCore whole(n, Encoding::Utf8), parted(n, Encoding::Utf8);
+        std::string wholeOut, partedOut;
+        whole.feed(in, wholeOut);
+        whole.finish(wholeOut);
+        for (std::string_view part : test::randomParts(in, rng, 40))
+            parted.feed(part, partedOut);
+        parted.finish(partedOut);
+        std::int64_t steps = 0;
+        EXPECT_EQ(wholeOut, utf8Stepwise(n, in, steps));
+        EXPECT_EQ(whole.steps(), steps);
+        EXPECT_EQ(partedOut, wholeOut);
     }
 }
 

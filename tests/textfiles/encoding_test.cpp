@@ -1,7 +1,10 @@
 #include "textfiles/encoding.h"
 
+#include "textfiles/codepage.h"
+
 #include <gtest/gtest.h>
 #include <optional>
+#include <random>
 #include <string>
 
 using namespace quendo;
@@ -61,6 +64,56 @@ TEST(Encoding, PiecesGiveTheSameDecision)
             EXPECT_EQ(judge.decision(), row.whole);
             EXPECT_EQ(judge.decision(false), row.beginning);
         }
+    }
+}
+
+// The decision on a whole source, the plain way: every byte beyond ASCII begins a valid
+// sequence, and one of them is there or the mark is.
+Encoding plainDecision(std::string_view bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *const end = p + bytes.size();
+    bool wide = false;
+    while (p != end) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        const std::size_t length = utf8ValidLength(p, end);
+        if (length == 0)
+            return Encoding::Windows1252;
+        wide = true;
+        p += length;
+    }
+    return wide || startsWithUtf8Bom(bytes) ? Encoding::Utf8 : Encoding::Windows1252;
+}
+
+TEST(Encoding, LongTextsInAnyPiecesAgreeWithThePlainDecision)
+{
+    // ASCII and two-byte characters long enough to fill blocks, with longer characters,
+    // stray continuation and lead bytes, an overlong form, a code-page byte and the mark.
+    const std::string pieces[]
+        = { "abcdefghijklm", "x", "\u00E0", "\u00E8\u00E9\u00EC", "\u0431\u0432\u0433\u0434",
+              "\u20AC", "\U0001F600", "\x80", "\xC3", "\xC0\xAF", "\xE8", "\xEF\xBB\xBF" };
+    std::mt19937 rng(5);
+    for (int round = 0; round < 2000; ++round) {
+        std::string bytes;
+        // Mostly sound text, so that a fault far into it is what decides.
+        const bool sound = round % 2 == 0;
+        for (int n = std::uniform_int_distribution<int>(0, 40)(rng); n > 0; --n)
+            bytes += pieces[std::uniform_int_distribution<std::size_t>(0, sound ? 6 : 11)(rng)];
+        if (sound && round % 4 == 0)
+            bytes.insert(std::uniform_int_distribution<std::size_t>(0, bytes.size())(rng), "\xE8");
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        const Encoding expected = plainDecision(bytes);
+        EXPECT_EQ(judgeEncoding(bytes), expected);
+        EncodingJudge judge;
+        for (std::size_t at = 0; at < bytes.size();) {
+            const std::size_t piece = std::uniform_int_distribution<std::size_t>(1, 40)(rng);
+            judge.feed(std::string_view(bytes).substr(at, piece));
+            at += piece;
+        }
+        EXPECT_EQ(judge.decision(), expected);
     }
 }
 
