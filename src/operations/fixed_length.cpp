@@ -99,10 +99,16 @@ constexpr BitSelect kBitSelect = [] {
 
 // When the sixteen bytes from p (a character's start) hold ASCII and whole two-byte characters
 // only, the bytes of the first of them up to want characters, with their count in taken;
-// 0 otherwise. A lead byte last in the block is left for the next.
-std::size_t twoByteBlock(const unsigned char *p, std::int64_t want, std::int64_t &taken)
+// 0 otherwise. A lead byte last in the block is left for the next. The sixteen bytes go to w
+// in any case, CR and LF as spaces: w needs room for them.
+std::size_t twoByteBlock(const unsigned char *p, std::int64_t want, std::int64_t &taken, char *w)
 {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    // Stored whole with CR and LF as spaces; only the bytes taken count.
+    const __m128i ends = _mm_or_si128(
+        _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(w),
+        _mm_or_si128(_mm_andnot_si128(ends, v), _mm_and_si128(ends, _mm_set1_epi8(' '))));
     // Signed bytes: continuation bytes are -128..-65, the lead bytes C2..DF -62..-33.
     const auto lead = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(0xC1))),
@@ -224,9 +230,7 @@ void FixedLengthCore::feedUtf8(std::string_view in, std::string &out)
 #ifdef __SSE2__
         // Text of ASCII and two-byte characters is cut sixteen bytes at a time.
         if (p >= asciiEnd && stop - p >= 16) {
-            if (const std::size_t bytes = twoByteBlock(p, n - pos, taken); bytes != 0) {
-                copySpacingLineEnds(reinterpret_cast<const char *>(p), bytes,
-                    reinterpret_cast<const char *>(stop), w);
+            if (const std::size_t bytes = twoByteBlock(p, n - pos, taken, w); bytes != 0) {
                 p += bytes;
                 w += bytes;
                 m_steps += taken;
