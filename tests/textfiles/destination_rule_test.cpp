@@ -26,3 +26,24 @@ TEST(DestinationRule, CountsCharacters)
         EXPECT_EQ(quendo::destinationFor(c.source, c.source), c.expected);
     }
 }
+
+TEST(DestinationRule, TakesBothPiecesFromTheFileNameAlone)
+{
+    struct Case
+    {
+        std::u32string source, expected;
+    };
+    const Case cases[] = {
+        { U"doc/ab", U"doc/_New.ab" },
+        { U"doc/abc", U"doc/_New.abc" },
+        { U"/abc", U"/_New.abc" },
+        { U"a/b", U"a/_New.b" },
+        { U"/d/abcd", U"/d/_New.bcd" },
+        { U"/d/città", U"/d/c_New.ttà" },
+        { U"d/", U"d/_New." },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.source.begin(), c.source.end()));
+        EXPECT_EQ(quendo::destinationFor(c.source, c.source), c.expected);
+    }
+}
