@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -328,8 +329,15 @@ bool encodingMatters(const Options &options, SourceChannel &src)
 
 std::string defaultDestination(const std::string &source)
 {
-    const std::u32string path = decodeUtf8Escaped(source);
-    return encodeUtf8Escaped(destinationFor(path, path));
+    // The rule takes the full path, as the window does with the file it loads; the name it
+    // gives is then put after the source's folder as typed, in which it lies.
+    std::error_code ec;
+    const std::string full = std::filesystem::absolute(source, ec).string();
+    const std::u32string fullPath = decodeUtf8Escaped(ec ? source : full);
+    const std::u32string typed = decodeUtf8Escaped(source);
+    std::u32string destination(folderPartOf(typed));
+    destination += fileNameOf(destinationFor(fullPath, fullPath));
+    return encodeUtf8Escaped(destination);
 }
 
 int placeBatch(CommitBatch &batch)
