@@ -261,7 +261,8 @@ bool Frm_clear::writeResult(const std::string &text)
     });
     if (written)
         return true;
-    m_surface.showMessage(text::cannotWriteDestination(m_c.ed_path_dest.text(), error.error));
+    m_surface.showMessage(
+        text::cannotWriteDestination(m_c.ed_path_dest.text(), error.error, error.folder));
     return false;
 }
 

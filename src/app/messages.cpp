@@ -51,9 +51,9 @@ QString wideSourceRefused(const QString &path, std::string_view encoding)
     return shown(messages::wideSourceRefused(path.toStdString(), encoding));
 }
 
-QString cannotWriteDestination(const QString &path, int error)
+QString cannotWriteDestination(const QString &path, int error, const std::string &folder)
 {
-    return shown(messages::cannotWriteDestination(path.toStdString(), error));
+    return shown(messages::cannotWriteDestination(path.toStdString(), error, folder));
 }
 
 QString cannotAppendDestination(const QString &path, qint64 line, int error, bool partialRecordLeft)

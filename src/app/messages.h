@@ -37,7 +37,7 @@ QString tooLargeToShow(const QString &path, std::size_t size, std::size_t limit)
 QString notARegularSource(const QString &path, unsigned fileType, bool atRun);
 // linesAppended: the records that a line-wise run appended before memory ran out; -1 at a load.
 QString outOfMemory(const QString &path, qint64 linesAppended);
-QString cannotWriteDestination(const QString &path, int error);
+QString cannotWriteDestination(const QString &path, int error, const std::string &folder = {});
 QString cannotAppendDestination(
     const QString &path, qint64 line, int error, bool partialRecordLeft = false);
 QString destinationIsSource(const QString &path);

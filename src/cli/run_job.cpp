@@ -123,7 +123,8 @@ public:
     }
     std::string failure() const override
     {
-        return text::cannotWriteDestination(m_path, m_writer->error().error);
+        const FileError &error = m_writer->error();
+        return text::cannotWriteDestination(m_path, error.error, error.folder);
     }
     std::string stopped() const override { return text::stoppedNothingWritten(); }
     std::string afterReadFailure() const override { return text::destinationUnchanged(); }
@@ -344,7 +345,7 @@ int placeBatch(CommitBatch &batch)
 {
     const std::vector<FileError> failures = batch.place();
     for (const FileError &failure : failures)
-        report({}, text::cannotWriteDestination(failure.path, failure.error));
+        report({}, text::cannotWriteDestination(failure.path, failure.error, failure.folder));
     return failures.empty() ? kSucceeded : kFileFailed;
 }
 

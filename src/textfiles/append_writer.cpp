@@ -30,7 +30,7 @@ void AppendWriter::reset(const std::string &name)
     m_recordEnds.clear();
     m_tail.reset();
     m_records = 0;
-    m_error = FileError { name, 0 };
+    m_error = FileError { name, 0, false, {} };
 }
 
 bool AppendWriter::open(const std::string &path, FifoOpen fifo)

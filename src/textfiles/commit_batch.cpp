@@ -49,7 +49,7 @@ std::vector<FileError> CommitBatch::place()
             [&](const auto &device) { return device.first == writer->device(); });
         if (device->second != 0) {
             writer->abort();
-            failures.push_back({ writer->error().path, device->second });
+            failures.push_back({ writer->error().path, device->second, false, {} });
         } else if (!writer->place()) {
             failures.push_back(writer->error());
         }

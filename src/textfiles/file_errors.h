@@ -11,6 +11,9 @@ struct FileError
     // An appended file ends with part of a record that could not be cut: another program
     // wrote to the file after it.
     bool partialRecordLeft = false;
+    // Not empty when the file could not be replaced because its folder, named here, did not
+    // let the new file be made beside it.
+    std::string folder;
 };
 
 // Failures that no errno names, below zero.

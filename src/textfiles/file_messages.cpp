@@ -3,7 +3,6 @@
 #include "textfiles/file_errors.h"
 
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 
 namespace quendo {
@@ -57,10 +56,75 @@ std::string reasonText(int error)
         return "il file non è aperto per questa operazione";
     case kNoReader:
         return "nessun programma legge da questa pipe con nome (FIFO)";
+    case ETXTBSY:
+        return "il file è un programma in esecuzione";
+    case EBUSY:
+        return "il file è in uso dal sistema (per esempio vi è montato sopra un altro file)";
+    case EINTR:
+        return "l'operazione è stata interrotta da un segnale";
+    case EOVERFLOW:
+        return "il file è troppo grande per essere aperto";
+    case EOPNOTSUPP:
+        return "il disco non permette questa operazione";
+    case ENOSYS:
+        return "il sistema non permette questa operazione";
+    case ENODEV:
+        return "il dispositivo non esiste";
+    case ENOMEDIUM:
+        return "nel dispositivo non c'è alcun supporto";
+    case EMLINK:
+        return "il file ha troppi collegamenti";
+    case ENOTEMPTY:
+        return "la cartella non è vuota";
+    case EILSEQ:
+        return "il nome del file non è accettato dal disco";
+    case ESTALE:
+        return "il file non è più disponibile sul disco di rete";
+    case ETIMEDOUT:
+        return "il disco di rete non ha risposto in tempo";
+    case ENOTCONN:
+    case ECONNABORTED:
+    case ECONNRESET:
+    case ECONNREFUSED:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENOLINK:
+    case ECOMM:
+    case EREMOTEIO:
+        return "il collegamento con il disco non è disponibile";
+    case ENOLCK:
+        return "il file non può essere bloccato";
+    case EDEADLK:
+        return "il file è bloccato da un altro programma";
+    case ENOBUFS:
+        return "risorse del sistema insufficienti";
+    case EFAULT:
+        return "indirizzo di memoria non valido";
+    case ENOTTY:
+        return "il file non permette questa operazione";
+    case E2BIG:
+    case ERANGE:
+        return "un valore è fuori dai limiti ammessi";
+    case ENODATA:
+        return "il dato richiesto non c'è";
+    case EUCLEAN:
+        return "il disco è danneggiato";
+    case ENOKEY:
+    case EKEYEXPIRED:
+    case EKEYREVOKED:
+    case EKEYREJECTED:
+        return "la chiave per leggere la cartella cifrata non è disponibile";
+    case ECANCELED:
+        return "l'operazione è stata annullata";
+    case EDESTADDRREQ:
+    case ENOTSOCK:
+        return "il file non è un canale di questo tipo";
     default:
-        return std::string("errore di sistema ") + std::to_string(error) + " ("
-            + std::strerror(error) + ")";
+        break;
     }
+    return "errore di sistema imprevisto (codice " + std::to_string(error) + ")";
 }
 
 namespace messages {
@@ -182,10 +246,13 @@ std::string firstLinesAppended(std::int64_t lines)
         + " righe.";
 }
 
-std::string cannotWriteDestination(std::string_view path, int error)
+std::string cannotWriteDestination(std::string_view path, int error, std::string_view folder)
 {
-    return "Impossibile scrivere il file di destinazione " + quoted(path) + ": " + reasonText(error)
-        + ". " + std::string(kDestinationUnchanged);
+    const std::string reason = folder.empty() ? reasonText(error)
+                                              : "la cartella " + quoted(folder)
+            + " non permette di creare il nuovo file che deve sostituirlo";
+    return "Impossibile scrivere il file di destinazione " + quoted(path) + ": " + reason + ". "
+        + std::string(kDestinationUnchanged);
 }
 
 std::string cannotAppendDestination(

@@ -45,7 +45,8 @@ std::string cannotOpenSource(std::string_view path, int error);
 std::string cannotReadSource(std::string_view path, int error, std::string_view after);
 // size and limit in bytes, shown in whole MB.
 std::string tooLargeToShow(std::string_view path, std::uint64_t size, std::uint64_t limit);
-std::string cannotWriteDestination(std::string_view path, int error);
+// folder, when not empty: the folder that did not let the new file be made (FileError::folder).
+std::string cannotWriteDestination(std::string_view path, int error, std::string_view folder = {});
 // partialRecordLeft: part of the failing line could not be cut from the file.
 std::string cannotAppendDestination(
     std::string_view path, std::int64_t line, int error, bool partialRecordLeft = false);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <climits>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/acl.h>
 #include <sys/random.h>
 #include <sys/xattr.h>
@@ -102,6 +103,18 @@ bool OverwriteWriter::fail(int error)
     return false;
 }
 
+// A folder that the user may not write to refuses the new file, not the earlier one, which
+// he may be allowed to write: the message then names the folder.
+bool OverwriteWriter::failInFolder(int error)
+{
+    if (m_replacing && (error == EACCES || error == EPERM)) {
+        std::error_code ec;
+        const std::filesystem::path here = std::filesystem::current_path(ec);
+        m_error.folder = m_folderPath == "." && !ec ? here.string() : m_folderPath;
+    }
+    return fail(error);
+}
+
 // Finds the file that path names, following symbolic links one by one from the folder of
 // each, so that a link is written through even when what it names is missing or far away.
 bool OverwriteWriter::resolveTarget(const std::string &path, struct stat &st, bool &exists)
@@ -140,6 +153,7 @@ bool OverwriteWriter::resolveTarget(const std::string &path, struct stat &st, bo
         folder = target[0] == '/' ? targetFolder : folder + "/" + targetFolder;
         m_name = baseOf(target);
     }
+    m_folderPath = folder;
     m_metadataPath = folder + "/" + m_name;
     if (m_metadataPath.size() >= PATH_MAX)
         m_metadataPath = "/proc/self/fd/" + std::to_string(m_folder) + "/" + m_name;
@@ -158,7 +172,7 @@ bool OverwriteWriter::createTemporary(bool exists)
     }
     // File systems without unnamed files say so in one of these ways.
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-        return fail(errno);
+        return failInFolder(errno);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = temporaryName(m_name);
         m_fd = ::openat(
@@ -168,7 +182,7 @@ bool OverwriteWriter::createTemporary(bool exists)
             return remember();
         }
         if (errno != EEXIST)
-            return fail(errno);
+            return failInFolder(errno);
     }
     return fail(EEXIST);
 }
@@ -211,7 +225,7 @@ bool OverwriteWriter::keepMetadata(const struct stat &st)
 bool OverwriteWriter::open(const std::string &path, FifoOpen fifo)
 {
     abort();
-    m_error = FileError { path, 0 };
+    m_error = FileError { path, 0, false, {} };
     if (path.empty())
         return fail(ENOENT);
     struct stat st
@@ -230,6 +244,7 @@ bool OverwriteWriter::open(const std::string &path, FifoOpen fifo)
     }
     if (exists && ::faccessat(m_folder, m_name.c_str(), W_OK, 0) != 0)
         return fail(errno);
+    m_replacing = exists;
     if (!createTemporary(exists))
         return false;
     return !exists || keepMetadata(st);
@@ -270,7 +285,7 @@ bool OverwriteWriter::nameTemporary()
             return true;
         }
         if (errno != EEXIST)
-            return fail(errno);
+            return failInFolder(errno);
     }
     return fail(EEXIST);
 }

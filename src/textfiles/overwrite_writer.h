@@ -43,6 +43,8 @@ public:
 
 private:
     bool fail(int error);
+    // A failure to make the new file in the folder of the file that it replaces.
+    bool failInFolder(int error);
     bool resolveTarget(const std::string &path, struct stat &st, bool &exists);
     bool createTemporary(bool exists);
     bool remember();
@@ -54,6 +56,8 @@ private:
     bool m_direct = false; // a device or FIFO: written in place, it cannot be replaced
     bool m_unnamed = false; // the temporary has no name yet
     std::string m_name; // the file's name in m_folder
+    std::string m_folderPath; // m_folder as the path and its links give it
+    bool m_replacing = false; // an earlier file is there, to be replaced
     std::string m_metadataPath; // the same file, for the calls that take a path
     std::string m_temp; // the temporary's name in m_folder, while it has one
     dev_t m_tempDevice = 0;

@@ -22,7 +22,7 @@ SourceChannel::~SourceChannel()
 bool SourceChannel::open(const std::string &path)
 {
     close();
-    m_error = FileError { path, 0 };
+    m_error = FileError { path, 0, false, {} };
     // Non-blocking only for the open itself, so that a FIFO without a writer cannot hang it.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
@@ -50,7 +50,7 @@ bool SourceChannel::open(const std::string &path)
 void SourceChannel::attach(int fd, const std::string &name)
 {
     close();
-    m_error = FileError { name, 0 };
+    m_error = FileError { name, 0, false, {} };
     m_fd = fd;
     m_owned = false;
 }

@@ -110,6 +110,77 @@ TEST(CliDestination, AReadOnlyDestinationIsNamedAndNothingChanges)
     setMode(dir.path("chiusa"), 0755);
 }
 
+// A file that the user may write, in a folder that he may not: the folder refuses the new
+// file that would replace it, and the message names the folder, however the file is named.
+TEST(CliDestination, AFolderThatRefusesTheNewFileIsNamed)
+{
+    TempDir dir;
+    std::string why;
+    const auto prefix = unprivileged(dir, why);
+    if (!prefix)
+        GTEST_SKIP() << why;
+    dir.write("a.txt", kSource);
+    std::filesystem::create_directory(dir.path("chiusa"));
+    const std::string destination = dir.write("chiusa/scrivibile.txt", kEarlier);
+    setMode(destination, 0666);
+    setMode(dir.path("chiusa"), 0555);
+    struct Spelling
+    {
+        std::string cwd, given, folder;
+    };
+    const Spelling spellings[] = {
+        { dir.path(), destination, dir.path("chiusa") },
+        { dir.path(), "chiusa/scrivibile.txt", "chiusa" },
+        { dir.path("chiusa"), "scrivibile.txt", dir.path("chiusa") },
+    };
+    const std::vector<std::string> before = entriesOf(dir.path("chiusa"));
+    for (const Spelling &sp : spellings) {
+        for (const CliOperation &op : cliOperations()) {
+            if (op.appends)
+                continue;
+            SCOPED_TRACE(sp.given + " " + op.name);
+            const ChildResult r
+                = runCli(op.args + std::vector<std::string> { dir.path("a.txt"), "-o", sp.given },
+                    sp.cwd, *prefix);
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.err,
+                cannotWriteLine(sp.given,
+                    "la cartella " + quoted(sp.folder)
+                        + " non permette di creare il nuovo file che deve sostituirlo"));
+            EXPECT_EQ(readFile(dir.path("a.txt")), kSource);
+            EXPECT_EQ(readFile(destination), kEarlier);
+            EXPECT_EQ(entriesOf(dir.path("chiusa")), before) << "no file is made or left behind";
+        }
+    }
+    setMode(dir.path("chiusa"), 0755);
+}
+
+// A file that another is bound over cannot be replaced; the reason is said in Italian.
+TEST(CliDestination, ABoundDestinationIsNamedAndNothingChanges)
+{
+    TempDir dir;
+    dir.write("a.txt", kSource);
+    const std::string bound = dir.write("montato.txt", kEarlier);
+    const std::string destination = dir.write("sotto.txt", "sotto\r\n");
+    const BoundFile mount(bound, destination);
+    if (!mount.mounted())
+        GTEST_SKIP() << mount.why();
+    for (const CliOperation &op : cliOperations()) {
+        if (op.appends)
+            continue;
+        SCOPED_TRACE(op.name);
+        const ChildResult r
+            = runCli(op.args + std::vector<std::string> { dir.path("a.txt"), "-o", destination });
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err,
+            cannotWriteLine(destination,
+                "il file è in uso dal sistema (per esempio vi è montato sopra un altro file)"));
+        EXPECT_EQ(readFile(dir.path("a.txt")), kSource);
+        EXPECT_EQ(readFile(destination), kEarlier);
+        EXPECT_EQ(readFile(bound), kEarlier);
+    }
+}
+
 class CliFillingDestination : public ::testing::TestWithParam<Filling>
 {
 };

@@ -300,6 +300,63 @@ TEST_F(WindowFaults, AReadOnlyDestinationIsNamedAndNothingChanges)
     setMode(dir.path("chiusa"), 0755);
 }
 
+// A file that the user may write, in a folder that he may not: the folder refuses the new
+// file that would replace it, and the message names the folder.
+TEST_F(WindowFaults, AFolderThatRefusesTheNewFileIsNamed)
+{
+    std::string why;
+    const auto prefix = unprivileged(why);
+    if (!prefix)
+        GTEST_SKIP() << why;
+    const std::string source = dir.write("a.txt", kSource);
+    std::filesystem::create_directory(dir.path("chiusa"));
+    const std::string destination = dir.write("chiusa/scrivibile.txt", kEarlier);
+    setMode(destination, 0666);
+    setMode(dir.path("chiusa"), 0555);
+    const std::vector<std::string> before = entriesOf(dir.path("chiusa"));
+    for (const WindowOperation &op : windowOperations()) {
+        if (op.appends)
+            continue;
+        SCOPED_TRACE(op.name);
+        const ChildResult r = probe(*prefix, op, source, destination);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out,
+            "message: "
+                + cannotWrite(destination,
+                    "la cartella " + quoted(dir.path("chiusa"))
+                        + " non permette di creare il nuovo file che deve sostituirlo")
+                + "\nafter run: ok\n");
+        EXPECT_EQ(readFile(source), kSource);
+        EXPECT_EQ(readFile(destination), kEarlier);
+        EXPECT_EQ(entriesOf(dir.path("chiusa")), before);
+    }
+    setMode(dir.path("chiusa"), 0755);
+}
+
+// A file that another is bound over cannot be replaced; the reason is said in Italian.
+TEST_F(WindowFaults, ABoundDestinationIsNamedAndNothingChanges)
+{
+    const std::string source = load(kSource);
+    const std::string bound = dir.write("montato.txt", kEarlier);
+    const std::string destination = dir.write("sotto.txt", "sotto\r\n");
+    const BoundFile mount(bound, destination);
+    if (!mount.mounted())
+        GTEST_SKIP() << mount.why();
+    for (const WindowOperation &op : windowOperations()) {
+        if (op.appends)
+            continue;
+        SCOPED_TRACE(op.name);
+        runInto(op, destination);
+        EXPECT_EQ(s.messages,
+            said(cannotWrite(destination,
+                "il file è in uso dal sistema (per esempio vi è montato sopra un altro file)")));
+        EXPECT_EQ(readFile(source), kSource);
+        EXPECT_EQ(readFile(destination), kEarlier);
+        EXPECT_EQ(readFile(bound), kEarlier);
+        expectAfterRun();
+    }
+}
+
 TEST_F(WindowFaults, AnUnreadableSourceIsRefusedWhenItIsLoaded)
 {
     std::string why;

@@ -1,6 +1,7 @@
 #include "textfiles/file_messages.h"
 
 #include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace quendo::messages;
@@ -71,4 +72,39 @@ TEST(FileMessages, TooLargeToShowRoundsToWholeMb)
                 + " MB, mentre la finestra ne può mostrare al massimo 1024 MB. Per file di "
                   "queste dimensioni si può usare quendo-cli.")
             << c.size;
+}
+
+// Whatever the system says, the reason is in Italian: never the system's English text, and
+// for what the program can meet while opening, reading, writing, syncing and replacing files,
+// words of its own rather than a bare code.
+TEST(FileMessages, EveryReasonIsInItalian)
+{
+    for (int error = 1; error < 134; ++error) {
+        SCOPED_TRACE(error);
+        const std::string reason = quendo::reasonText(error);
+        EXPECT_EQ(reason.find(std::strerror(error)), std::string::npos) << reason;
+    }
+    const int met[] = { EPERM, ENOENT, EINTR, EIO, ENXIO, EBADF, EAGAIN, ENOMEM, EACCES, EFAULT,
+        EBUSY, EEXIST, EXDEV, ENODEV, ENOTDIR, EISDIR, EINVAL, ENFILE, EMFILE, ENOTTY, ETXTBSY,
+        EFBIG, ENOSPC, ESPIPE, EROFS, EMLINK, EPIPE, ERANGE, E2BIG, ENAMETOOLONG, ENOLCK, ENOSYS,
+        ENOTEMPTY, ELOOP, ENODATA, EOVERFLOW, EILSEQ, EOPNOTSUPP, ENOBUFS, ETIMEDOUT, ENOTCONN,
+        ECONNRESET, ESTALE, EDQUOT, ENOMEDIUM, ECANCELED, ENOKEY, EUCLEAN, EREMOTEIO };
+    for (const int error : met) {
+        SCOPED_TRACE(error);
+        const std::string reason = quendo::reasonText(error);
+        EXPECT_EQ(reason.find("errore di sistema"), std::string::npos) << reason;
+        EXPECT_EQ(reason.find(std::to_string(error)), std::string::npos) << reason;
+    }
+    EXPECT_EQ(quendo::reasonText(ETXTBSY), "il file è un programma in esecuzione");
+    EXPECT_EQ(quendo::reasonText(EBUSY),
+        "il file è in uso dal sistema (per esempio vi è montato sopra un altro file)");
+    EXPECT_EQ(quendo::reasonText(EHWPOISON), "errore di sistema imprevisto (codice 133)");
+}
+
+TEST(FileMessages, AFolderThatRefusesTheNewFileIsNamed)
+{
+    EXPECT_EQ(cannotWriteDestination("d/a.txt", EACCES, "d"),
+        "Impossibile scrivere il file di destinazione «d/a.txt»: la cartella «d» non permette di "
+        "creare il nuovo file che deve sostituirlo. Il file di destinazione non è stato "
+        "modificato.");
 }
