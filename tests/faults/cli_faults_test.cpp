@@ -134,24 +134,31 @@ TEST(CliDestination, AFolderThatRefusesTheNewFileIsNamed)
         { dir.path("chiusa"), "scrivibile.txt", dir.path("chiusa") },
     };
     const std::vector<std::string> before = entriesOf(dir.path("chiusa"));
-    for (const Spelling &sp : spellings) {
-        for (const CliOperation &op : cliOperations()) {
-            if (op.appends)
-                continue;
-            SCOPED_TRACE(sp.given + " " + op.name);
-            const ChildResult r
-                = runCli(op.args + std::vector<std::string> { dir.path("a.txt"), "-o", sp.given },
-                    sp.cwd, *prefix);
-            EXPECT_EQ(r.status, 2);
-            EXPECT_EQ(r.err,
-                cannotWriteLine(sp.given,
-                    "la cartella " + quoted(sp.folder)
-                        + " non permette di creare il nuovo file che deve sostituirlo"));
-            EXPECT_EQ(readFile(dir.path("a.txt")), kSource);
-            EXPECT_EQ(readFile(destination), kEarlier);
-            EXPECT_EQ(entriesOf(dir.path("chiusa")), before) << "no file is made or left behind";
+    // The unnamed temporary, and the named one of file systems that have no unnamed files.
+    for (const bool named : { false, true })
+        for (const Spelling &sp : spellings) {
+            for (const CliOperation &op : cliOperations()) {
+                if (op.appends)
+                    continue;
+                SCOPED_TRACE(sp.given + " " + op.name + (named ? ", named temporary" : ""));
+                ChildCall call = cliCall(
+                    op.args + std::vector<std::string> { dir.path("a.txt"), "-o", sp.given },
+                    sp.cwd);
+                call.argv.insert(call.argv.begin(), prefix->begin(), prefix->end());
+                call.timeout = std::chrono::seconds(10);
+                call.withoutUnnamedFiles = named;
+                const ChildResult r = runChild(call);
+                EXPECT_EQ(r.status, 2);
+                EXPECT_EQ(r.err,
+                    cannotWriteLine(sp.given,
+                        "la cartella " + quoted(sp.folder)
+                            + " non permette di creare il nuovo file che deve sostituirlo"));
+                EXPECT_EQ(readFile(dir.path("a.txt")), kSource);
+                EXPECT_EQ(readFile(destination), kEarlier);
+                EXPECT_EQ(entriesOf(dir.path("chiusa")), before)
+                    << "no file is made or left behind";
+            }
         }
-    }
     setMode(dir.path("chiusa"), 0755);
 }
 
