@@ -292,6 +292,9 @@ void ByteView::reserveForAppend(qsizetype bytes)
     // time, and the room stays free for the appends.
     const long firstLine = send(SCI_GETFIRSTVISIBLELINE), xOffset = send(SCI_GETXOFFSET);
     const long anchor = send(SCI_GETANCHOR), caret = send(SCI_GETCURRENTPOS);
+    // The filler is never kept for undoing: recording it would copy all of it once more.
+    m_programmatic = true;
+    send(SCI_SETUNDOCOLLECTION, 0);
     setUpdatesEnabled(false);
     ILoader *standIn = createDocument();
     send(SCI_SETDOCPOINTER, 0, reinterpret_cast<std::intptr_t>(standIn->ConvertToDocument()));
@@ -304,8 +307,6 @@ void ByteView::reserveForAppend(qsizetype bytes)
     send(SCI_SETXOFFSET, xOffset);
     setUpdatesEnabled(true);
 
-    m_programmatic = true;
-    send(SCI_SETUNDOCOLLECTION, 0);
     for (auto end = length + std::size_t(bytes); end > length;) {
         const std::size_t piece = std::min(kFreedPiece, end - length);
         send(SCI_DELETERANGE, end - piece, std::intptr_t(piece));
