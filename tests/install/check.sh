@@ -92,8 +92,8 @@ done
 # Completion, as the shells load it from this prefix.
 completions=$prefix/share/bash-completion/completions
 for program in quendo quendo-cli; do
-    spec=$(bash -c "source '$completions/$program'; complete -p $program") || fail "bash: no completion for $program"
-    grep -q -- "-F _" <<<"$spec" || fail "bash: $spec"
+    registered=$(bash -c "source '$completions/$program'; complete -p $program") || fail "bash: no completion for $program"
+    grep -q -- "-F _" <<<"$registered" || fail "bash: $registered"
 done
 cd "$(mktemp -d)"
 touch dati.txt altro.txt
