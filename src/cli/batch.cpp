@@ -233,6 +233,19 @@ int runSources(const Options &options, const CallContext &started)
     BatchView view(jobs.size(), total, options.quiet);
     std::size_t done = 0, refused = 0, failed = 0;
     int status = kSucceeded;
+    std::vector<const Job *> waiting; // whose replaced destinations wait in placing, in order
+    // A file is done only once its new content has taken its place.
+    auto place = [&] {
+        view.clear();
+        for (const std::size_t i : placeBatch(placing)) {
+            if (waiting[i]->status == kSucceeded) {
+                --done;
+                ++failed;
+            }
+            status = std::max(status, kFileFailed);
+        }
+        waiting.clear();
+    };
     {
         std::unique_lock guard(lock);
         view.bar(0, 0);
@@ -243,14 +256,13 @@ int runSources(const Options &options, const CallContext &started)
             const std::size_t before = shown;
             for (; shown < jobs.size() && jobs[shown]->done; ++shown) {
                 Job &job = *jobs[shown];
-                if (placing.full()) {
-                    view.clear();
-                    status = std::max(status, placeBatch(placing));
-                }
+                if (placing.full())
+                    place();
                 if (!job.messages.empty()) {
                     view.clear();
                     std::fputs(job.messages.c_str(), stderr);
                 }
+                waiting.insert(waiting.end(), job.replaced.size(), &job);
                 placing.takeFrom(job.replaced);
                 status = std::max(status, job.status);
                 if (!job.skipped)
@@ -267,9 +279,8 @@ int runSources(const Options &options, const CallContext &started)
     }
     for (std::thread &t : threads)
         t.join();
-    view.clear();
     // The files done before a stop signal are complete: they take their place.
-    status = std::max(status, placeBatch(placing));
+    place();
     if (quendo::stopSignal() == 0)
         view.summary(done, refused, failed);
     return status;

@@ -341,12 +341,14 @@ std::string defaultDestination(const std::string &source)
     return encodeUtf8Escaped(destination);
 }
 
-int placeBatch(CommitBatch &batch)
+std::vector<std::size_t> placeBatch(CommitBatch &batch)
 {
-    const std::vector<FileError> failures = batch.place();
-    for (const FileError &failure : failures)
-        report({}, text::cannotWriteDestination(failure.path, failure.error, failure.folder));
-    return failures.empty() ? kSucceeded : kFileFailed;
+    std::vector<std::size_t> unplaced;
+    for (const auto &[index, error] : batch.place()) {
+        report({}, text::cannotWriteDestination(error.path, error.error, error.folder));
+        unplaced.push_back(index);
+    }
+    return unplaced;
 }
 
 SourceFiles::SourceFiles(const std::vector<std::string> &sources)

@@ -53,8 +53,8 @@ int runJob(const Options &options, const std::string &source, const std::string 
     const CallContext &call = {});
 
 // Puts what waits in batch in place; reports each destination that could not take its new
-// content and returns the exit status for them.
-int placeBatch(CommitBatch &batch);
+// content and returns the places of their writers in the batch's order.
+std::vector<std::size_t> placeBatch(CommitBatch &batch);
 
 // The destination that the window proposes for source.
 std::string defaultDestination(const std::string &source);

@@ -33,7 +33,7 @@ void CommitBatch::takeFrom(CommitBatch &other)
     other.m_waiting.clear();
 }
 
-std::vector<FileError> CommitBatch::place()
+std::vector<CommitBatch::Unplaced> CommitBatch::place()
 {
     // One sync per file system; a failed one fails every file on it.
     std::vector<std::pair<dev_t, int>> synced;
@@ -43,15 +43,16 @@ std::vector<FileError> CommitBatch::place()
         if (!seen)
             synced.emplace_back(writer->device(), ::syncfs(writer->descriptor()) == 0 ? 0 : errno);
     }
-    std::vector<FileError> failures;
-    for (auto &writer : m_waiting) {
+    std::vector<Unplaced> failures;
+    for (std::size_t i = 0; i < m_waiting.size(); ++i) {
+        OverwriteWriter &writer = *m_waiting[i];
         const auto device = std::find_if(synced.begin(), synced.end(),
-            [&](const auto &device) { return device.first == writer->device(); });
+            [&](const auto &device) { return device.first == writer.device(); });
         if (device->second != 0) {
-            writer->abort();
-            failures.push_back({ writer->error().path, device->second, false, {} });
-        } else if (!writer->place()) {
-            failures.push_back(writer->error());
+            writer.abort();
+            failures.push_back({ i, { writer.error().path, device->second, false, {} } });
+        } else if (!writer.place()) {
+            failures.push_back({ i, writer.error() });
         }
     }
     m_waiting.clear();

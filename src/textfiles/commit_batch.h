@@ -25,9 +25,17 @@ public:
     // Takes over what waits in other, which is left empty.
     void takeFrom(CommitBatch &other);
     bool full() const { return m_waiting.size() >= m_capacity; }
+    std::size_t size() const { return m_waiting.size(); }
+    // A destination that kept its earlier content: its writer's place in the order in which
+    // the writers came, and the reason.
+    struct Unplaced
+    {
+        std::size_t index;
+        FileError error;
+    };
     // Syncs what waits and puts it in place. Returns the destinations that kept their earlier
-    // content, with the reason.
-    std::vector<FileError> place();
+    // content, in the order of their writers.
+    std::vector<Unplaced> place();
 
     // How many writers a batch holds when this process may keep openFiles descriptors open.
     static std::size_t capacityFor(std::size_t openFiles);

@@ -1,5 +1,6 @@
 // Many sources at once (-j): what the user reads, the exit status and every destination are
 // those of one job after another; on a terminal a bar and a summary, nowhere else.
+#include "bound_file.h"
 #include "run_cli.h"
 #include "temp_dir.h"
 
@@ -155,6 +156,47 @@ TEST(Jobs, OnATerminalABarAndASummary)
     EXPECT_EQ(piped.err.find('\r'), std::string::npos) << piped.err;
     EXPECT_EQ(piped.err.find("file fatti"), std::string::npos) << piped.err;
     EXPECT_NE(piped.err.find("«mancante.txt»"), std::string::npos) << piped.err;
+}
+
+// A file whose new content cannot take its place is counted as failed, not done, whether it is
+// put in place at the end with the others or on its own while later sources are worked on.
+TEST(Jobs, TheSummaryCountsAFileThatCouldNotTakeItsPlaceAsFailed)
+{
+    TempDir dir;
+    dir.write("a.txt", "alfa\n");
+    dir.write("b.txt", "beta\n");
+    dir.write("c.txt", "gamma\n");
+    dir.write("wide.txt",
+        std::string("\xff\xfe"
+                    "a\0\n\0",
+            6));
+    const std::string earlier = dir.write("b_New.txt", "prima\r\n");
+    const std::string bound = dir.write("montato.txt", "prima\r\n");
+    const BoundFile mount(bound, earlier);
+    if (!mount.mounted())
+        GTEST_SKIP() << mount.why();
+    const std::string summary = "quendo-cli: file fatti: 2, rifiutati: 1, non riusciti: 2.\r\n";
+    const struct
+    {
+        const char *jobs;
+        rlim_t openFiles; // few: each file is put in place alone, once the next one is done
+    } cases[] = { { "1", RLIM_INFINITY }, { "4", RLIM_INFINITY }, { "1", 100 }, { "4", 100 } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string("-j ") + c.jobs + ", open files " + std::to_string(c.openFiles));
+        CliCall call;
+        call.cwd = dir.path();
+        call.args = { "unix", "-j", c.jobs, "a.txt", "b.txt", "mancante.txt", "wide.txt", "c.txt" };
+        call.stderrTerminal = true;
+        call.openFilesLimit = c.openFiles;
+        const CliResult r = runCli(call);
+        EXPECT_EQ(r.status, 2);
+        ASSERT_GE(r.err.size(), summary.size());
+        EXPECT_EQ(r.err.substr(r.err.size() - summary.size()), summary) << r.err;
+        EXPECT_NE(r.err.find("«b_New.txt»: il file è in uso dal sistema"), std::string::npos)
+            << r.err;
+        EXPECT_EQ(readFile(earlier), "prima\r\n");
+        EXPECT_EQ(readFile(dir.path("c_New.txt")), "gamma\r\n\r\n");
+    }
 }
 
 } // namespace

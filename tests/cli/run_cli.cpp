@@ -76,6 +76,10 @@ CliResult runCli(const CliCall &call)
             rlimit limit { call.memoryLimit, call.memoryLimit };
             ::setrlimit(RLIMIT_AS, &limit);
         }
+        if (call.openFilesLimit != RLIM_INFINITY) {
+            rlimit limit { call.openFilesLimit, call.openFilesLimit };
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        }
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }

@@ -17,6 +17,7 @@ struct CliCall
     bool stderrTerminal = false; // the standard error is a terminal
     rlim_t fileSizeLimit = RLIM_INFINITY; // with SIGXFSZ ignored, writes past it fail
     rlim_t memoryLimit = RLIM_INFINITY; // address space
+    rlim_t openFilesLimit = RLIM_INFINITY; // descriptors
 };
 
 struct CliResult

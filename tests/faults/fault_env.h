@@ -1,6 +1,7 @@
 #pragma once
 // Where the faults are made: a small disk that fills and a folder for large files; what a
 // folder and a file hold before and after; the sources that fill a destination.
+#include "bound_file.h"
 #include "temp_dir.h"
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 
 namespace quendo::faults {
 
+using quendo::testing::BoundFile;
 using quendo::testing::fileExists;
 using quendo::testing::readFile;
 using quendo::testing::TempDir;
@@ -55,35 +57,6 @@ public:
 
 private:
     std::string m_at;
-    bool m_mounted = false;
-    std::string m_why;
-};
-
-// A file bound over another (mount --bind), which the system then keeps from being replaced,
-// unmounted at the end. Where mounting is not permitted mounted() is false and why() tells.
-class BoundFile
-{
-public:
-    BoundFile(const std::string &file, const std::string &over)
-        : m_over(over)
-    {
-        m_mounted = ::mount(file.c_str(), over.c_str(), nullptr, MS_BIND, nullptr) == 0;
-        if (!m_mounted)
-            m_why = "a file cannot be bound here: " + std::string(std::strerror(errno));
-    }
-    ~BoundFile()
-    {
-        if (m_mounted)
-            ::umount2(m_over.c_str(), MNT_DETACH);
-    }
-    BoundFile(const BoundFile &) = delete;
-    BoundFile &operator=(const BoundFile &) = delete;
-
-    bool mounted() const { return m_mounted; }
-    const std::string &why() const { return m_why; }
-
-private:
-    std::string m_over;
     bool m_mounted = false;
     std::string m_why;
 };
