@@ -55,6 +55,14 @@ answer_box() {
 
 "$program" &
 pid=$!
+# QUENDO_GAPS_PERF=FILE: the window's thread is profiled meanwhile, its samples stamped with the
+# clock of the pinger's longest_at, so that what the thread did in a gap can be looked up.
+perf_pid=""
+if [ -n "${QUENDO_GAPS_PERF:-}" ]; then
+    perf record -q -k CLOCK_MONOTONIC -F 2000 --call-graph dwarf,16384 -t "$pid" \
+        -o "$QUENDO_GAPS_PERF" 2>/dev/null &
+    perf_pid=$!
+fi
 answer_box ""
 main=$(wait_window '^Quendo 1\.0$')
 focus "$main"
@@ -154,4 +162,5 @@ result "Numeri di riga" "$work/reference.txt"
 answer_box ""
 
 echo quit >&"${ping[1]}"
+[ -n "$perf_pid" ] && { kill -INT "$perf_pid"; wait "$perf_pid" || true; }
 kill "$pid" 2>/dev/null || true

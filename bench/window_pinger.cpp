@@ -11,8 +11,10 @@
 //                the mark (or after this command, without a mark)
 //   end-on-idle  the phase ends when the cursor, once changed, is back to the one at rest
 // Each phase ending prints one line:
-//   seconds=S longest_ms=G pings=N maps=M
-// where M counts the top-level windows shown during the phase (before the one that ended it).
+//   seconds=S longest_ms=G longest_at=T pings=N maps=M
+// where T is when the longest wait began (seconds of CLOCK_MONOTONIC, the clock profilers can
+// stamp their samples with) and M counts the top-level windows shown during the phase (before
+// the one that ended it).
 // Refuses, with exit status 1, a window that does not take part in the ping protocol.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -67,12 +69,21 @@ struct Phase
     Ending ending = Ending::OnCommand;
     Clock::time_point start;
     Clock::duration longest {};
+    Clock::time_point longestFrom;
     int pings = 0;
     int maps = 0;
     bool cursorChanged = false;
     bool marked = false;
     // When the ending came before the command that asks for it.
     std::optional<Clock::time_point> mappedAfterMark, backToIdle;
+
+    void wait(Clock::time_point from, Clock::time_point to)
+    {
+        if (to - from > longest) {
+            longest = to - from;
+            longestFrom = from;
+        }
+    }
 };
 
 } // namespace
@@ -128,9 +139,10 @@ int main(int argc, char **argv)
     auto finish = [&](Clock::time_point end) {
         // A ping still unanswered counts for as long as it has waited.
         for (const auto &[seq, sent] : outstanding)
-            phase.longest = std::max(phase.longest, end - std::max(sent, phase.start));
-        std::printf("seconds=%.3f longest_ms=%.1f pings=%d maps=%d\n",
+            phase.wait(std::max(sent, phase.start), end);
+        std::printf("seconds=%.3f longest_ms=%.1f longest_at=%.6f pings=%d maps=%d\n",
             std::chrono::duration<double>(end - phase.start).count(), ms(phase.longest),
+            std::chrono::duration<double>(phase.longestFrom.time_since_epoch()).count(),
             phase.pings, phase.maps);
         std::fflush(stdout);
         phase = Phase {};
@@ -188,8 +200,7 @@ int main(int argc, char **argv)
                 auto found = outstanding.find(static_cast<unsigned long>(event.xclient.data.l[1]));
                 if (found != outstanding.end()) {
                     if (phase.open) {
-                        phase.longest
-                            = std::max(phase.longest, at - std::max(found->second, phase.start));
+                        phase.wait(std::max(found->second, phase.start), at);
                         ++phase.pings;
                     }
                     outstanding.erase(found);
