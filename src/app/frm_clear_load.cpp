@@ -111,11 +111,13 @@ bool Frm_clear::readSource()
     // Built aside, so that a failed read leaves the earlier load as it was.
     RecordText loaded;
     loaded.text().reserve(m_source.sizeHint() + m_source.sizeHint() / 16 + 2);
+    m_c.ed_file.expectText(qsizetype(loaded.text().capacity()));
     LineCopy copy;
     m_answering.restart();
     if (runLines(m_source, copy, loaded, m_answering) != RunEnd::Done) {
         int error = m_source.error().error;
         m_source.close();
+        m_c.ed_file.expectText(0);
         m_surface.showMessage(text::cannotReadSource(m_state.source_path, error));
         return false;
     }

@@ -315,6 +315,8 @@ void Frm_clear::RunOperation()
     }
 
     m_source.close();
+    // Room made ahead for a result that did not come is given back.
+    m_c.ed_file_new.expectText(0);
     enterState(WindowState::AfterRun);
     m_c.ProgressBar1.setValue(0);
     m_running = false;
@@ -364,6 +366,7 @@ void Frm_clear::UnixToWindows()
     m_state.step_count = 0;
     WholeText out;
     out.text().reserve(m_source.sizeHint() + m_source.sizeHint() / 16 + 2);
+    m_c.ed_file_new.expectText(qsizetype(out.text().capacity()));
     UnixToWindowsCore core;
     m_answering.restart();
     const RunEnd end = runChunks(m_source, core, out, m_answering, kChunk);
@@ -395,6 +398,7 @@ void Frm_clear::TerminatorToLineEnd(const std::string &terminator_entry)
     m_state.terminator_count = 0;
     WholeText out;
     out.text().reserve(m_source.sizeHint() + m_source.sizeHint() / 16 + 2);
+    m_c.ed_file_new.expectText(qsizetype(out.text().capacity()));
     TerminatorToLineEndCore core(
         *terminatorFromEntry(terminator_entry, m_encoding.encoding), m_encoding.encoding);
     m_answering.restart();
@@ -440,6 +444,7 @@ void Frm_clear::FixedLengthLines()
     FixedLengthCore core(*n, m_encoding.encoding);
     WholeText out;
     out.text().reserve(m_source.sizeHint() + m_source.sizeHint() / std::size_t(*n - 1) * 2 + 2);
+    m_c.ed_file_new.expectText(qsizetype(out.text().capacity()));
     if (!m_pacer.pauseNow()) {
         m_surface.showMessage(text::stoppedNothingWritten());
         return;

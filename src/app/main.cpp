@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -74,6 +75,13 @@ void usageError(const std::string &message)
 
 int main(int argc, char *argv[])
 {
+    // Large blocks come from the heap and stay there once freed, to be taken again: memory the
+    // system gives anew is zeroed page by page as it is first touched, and for the hundreds of
+    // megabytes that a view of a large file grows by at once that alone would keep the window
+    // from its events for longer than a repaint may wait. Free memory beyond 1 GiB at the top
+    // of the heap still goes back.
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     // Help and version need no display.
     for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
         if (!std::strcmp(argv[i], "-h") || !std::strcmp(argv[i], "--help")) {

@@ -42,6 +42,10 @@ public:
     virtual void appendBytes(const QByteArray &bytes) = 0;
     // A hint that about this many bytes will be appended, so that room is made once.
     virtual void reserveForAppend(qsizetype) { }
+    // A hint that the next setBytes brings about this many bytes, or that room for this many
+    // is wanted in all (the text and what will be appended to it), so that the room can be
+    // made while other work goes on. Zero drops a hint that no text came for.
+    virtual void expectText(qsizetype) { }
     virtual void setFocus() = 0;
 };
 

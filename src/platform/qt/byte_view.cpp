@@ -7,10 +7,13 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <algorithm>
+#include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <sys/mman.h>
 #include <vector>
 
 // The editing component's interface for filling a document away from any view, on another
@@ -48,16 +51,36 @@ bool isAscii(const char *data, std::size_t size)
 constexpr int kDisplayBreak = 8;
 
 // Bytes beyond ASCII go to the view decoded a slice at a time, so that no second copy of a
-// large text is ever held.
+// large text is ever held; text goes in a slice at a time, so that the window can answer
+// between slices.
 constexpr qsizetype kSlice = qsizetype(1) << 20;
-// A document filled aside takes its text in slices this large: few enough for few growth
-// steps of the document, each still far below what the component takes in one call.
-constexpr qsizetype kAsideSlice = qsizetype(64) << 20;
-// Texts from this size on are filled, and room for them made, on another thread, while the
-// window keeps answering; smaller ones take less time than a repaint.
+// Texts from this size on are shown, and room for them made, while the window keeps answering;
+// smaller ones take less time than a repaint.
 constexpr qsizetype kAside = qsizetype(4) << 20;
 // Room made aside becomes free a piece at a time, each piece well within a repaint's time.
-constexpr std::size_t kFreedPiece = std::size_t(16) << 20;
+constexpr std::size_t kFreedPiece = std::size_t(8) << 20;
+// How long the window goes at most without answering while a large text goes in.
+constexpr auto kAnswerEvery = std::chrono::milliseconds(10);
+
+// The most bytes the view holds for a text: a code-page character beyond ASCII takes up to
+// three bytes in UTF-8, and each display break one more.
+std::size_t shownSizeBound(const QByteArray &bytes, bool utf8)
+{
+    const auto size = std::size_t(bytes.size());
+    std::size_t beyondAscii = 0;
+    if (!utf8) {
+        const char *data = bytes.constData();
+        std::size_t i = 0;
+        for (; i + 8 <= size; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, data + i, 8);
+            beyondAscii += std::size_t(std::popcount(word & 0x8080808080808080ULL));
+        }
+        for (; i < size; ++i)
+            beyondAscii += static_cast<unsigned char>(data[i]) >> 7;
+    }
+    return size + 2 * beyondAscii + size / ByteView::kLongestShownLine + 2;
+}
 
 // Where the view breaks a run longer than kLongestShownLine: run counts the characters since
 // the last line end before utf8 and after it. Returns utf8 itself, or the text with the
@@ -107,6 +130,20 @@ void addData(ILoader &document, std::string_view text)
         const std::size_t piece = std::min(kMostAtOnce, text.size() - at);
         document.AddData(text.data() + at, std::ptrdiff_t(piece));
     }
+}
+
+// Adds bytes of filler that hold no line end, read from memory that the system gives as
+// zeros without making a page of it.
+void addFiller(ILoader &document, std::size_t bytes)
+{
+    void *zeros
+        = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (zeros == MAP_FAILED) {
+        addData(document, std::string(bytes, ' '));
+        return;
+    }
+    addData(document, std::string_view(static_cast<const char *>(zeros), bytes));
+    ::munmap(zeros, bytes);
 }
 
 // The editing component measures text with fonts built from the application font and draws
@@ -169,8 +206,9 @@ ByteView::ByteView(QWidget *parent)
 
 ByteView::~ByteView()
 {
-    if (m_release.valid())
-        m_release.wait();
+    dropExpected();
+    for (std::future<void> &release : m_releases)
+        release.wait();
     // The component drops its own reference as it goes.
     m_document->Release();
 }
@@ -180,17 +218,28 @@ long ByteView::send(unsigned int message, std::uintptr_t wParam, std::intptr_t l
     return SendScintilla(message, static_cast<unsigned long>(wParam), static_cast<long>(lParam));
 }
 
-ILoader *ByteView::createDocument()
+ILoader *ByteView::createDocument(std::size_t capacity) const
 {
-    // No style byte per character is kept.
-    return reinterpret_cast<ILoader *>(send(SCI_CREATELOADER, 0, SC_DOCUMENTOPTION_STYLES_NONE));
+    // No style byte per character is kept. The message only makes a new document and touches
+    // nothing that the view's own thread uses, so it may come from another thread.
+    return reinterpret_cast<ILoader *>(
+        send(SCI_CREATELOADER, capacity, SC_DOCUMENTOPTION_STYLES_NONE));
 }
 
-void ByteView::show(ILoader *document)
+void ByteView::freeAside(std::function<void()> work)
+{
+    std::erase_if(m_releases, [](const std::future<void> &release) {
+        return release.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    m_releases.push_back(std::async(std::launch::async, std::move(work)));
+}
+
+void ByteView::show(ILoader *document, std::size_t capacity)
 {
     ILoader *shown = m_document;
     send(SCI_SETDOCPOINTER, 0, reinterpret_cast<std::intptr_t>(document->ConvertToDocument()));
     m_document = document;
+    m_capacity = capacity;
     send(SCI_SETCODEPAGE, SC_CP_UTF8);
     // Enter in the view ends a line with CR LF, as the files the program writes do.
     send(SCI_SETEOLMODE, SC_EOL_CRLF);
@@ -201,12 +250,47 @@ void ByteView::show(ILoader *document)
     // What the user types from here on can be undone; the text put in cannot.
     send(SCI_SETUNDOCOLLECTION, 1);
     send(SCI_EMPTYUNDOBUFFER);
-    if (!shown)
-        return;
     // Freeing a large text takes a while: the last reference goes on another thread.
-    if (m_release.valid())
-        m_release.wait();
-    m_release = std::async(std::launch::async, [shown] { shown->Release(); });
+    if (shown)
+        freeAside([shown] { shown->Release(); });
+}
+
+void ByteView::expectText(qsizetype bytes)
+{
+    dropExpected();
+    if (bytes < kAside)
+        return;
+    // Making the room writes all of it once, which for hundreds of megabytes takes a while.
+    m_expectedCapacity = std::size_t(bytes);
+    m_expected = std::async(std::launch::async,
+        [this, capacity = m_expectedCapacity] { return createDocument(capacity + 1); });
+}
+
+void ByteView::dropExpected()
+{
+    if (!m_expected.valid())
+        return;
+    freeAside([expected = std::make_shared<std::future<ILoader *>>(std::move(m_expected))] {
+        expected->get()->Release();
+    });
+}
+
+ILoader *ByteView::documentWithRoom(std::size_t bytes, std::size_t &capacity)
+{
+    if (m_expected.valid() && m_expectedCapacity >= bytes) {
+        std::future<ILoader *> expected = std::move(m_expected);
+        while (expected.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+            answerWithoutInput();
+        capacity = m_expectedCapacity;
+        return expected.get();
+    }
+    dropExpected();
+    capacity = bytes;
+    if (qsizetype(bytes) < kAside)
+        return createDocument(bytes + 1);
+    ILoader *document = nullptr;
+    runAside([&] { document = createDocument(bytes + 1); }, answerWithoutInput);
+    return document;
 }
 
 void ByteView::markDisplayBreaks(const std::vector<std::size_t> &breaks)
@@ -227,18 +311,28 @@ void ByteView::newDocument()
     m_hasDisplayBreaks = false;
 }
 
-void ByteView::addProgrammatically(const QByteArray &bytes)
+void ByteView::addProgrammatically(const QByteArray &bytes, bool answering)
 {
     m_programmatic = true;
     send(SCI_SETUNDOCOLLECTION, 0);
-    if (m_encoding == Encoding::Utf8 || isAscii(bytes.constData(), std::size_t(bytes.size()))) {
-        appendShown(std::string_view(bytes.constData(), std::size_t(bytes.size())));
-    } else {
-        for (qsizetype at = 0; at < bytes.size(); at += kSlice) {
-            const std::string slice = cp1252ToUtf8(std::string_view(
-                bytes.constData() + at, std::size_t(std::min(kSlice, bytes.size() - at))));
-            appendShown(slice);
+    auto answered = std::chrono::steady_clock::now();
+    auto add = [&](std::string_view utf8) {
+        for (std::size_t at = 0; at < utf8.size(); at += std::size_t(kSlice)) {
+            appendShown(utf8.substr(at, std::size_t(kSlice)));
+            if (answering && std::chrono::steady_clock::now() - answered >= kAnswerEvery) {
+                answerWithoutInput();
+                answered = std::chrono::steady_clock::now();
+            }
         }
+    };
+    const bool asItIs = m_encoding == Encoding::Utf8;
+    for (qsizetype at = 0; at < bytes.size(); at += kSlice) {
+        const std::string_view slice(
+            bytes.constData() + at, std::size_t(std::min(kSlice, bytes.size() - at)));
+        if (asItIs || isAscii(slice.data(), slice.size()))
+            add(slice);
+        else
+            add(cp1252ToUtf8(slice));
     }
     send(SCI_EMPTYUNDOBUFFER);
     send(SCI_SETUNDOCOLLECTION, 1);
@@ -257,39 +351,23 @@ void ByteView::appendShown(std::string_view utf8)
     markDisplayBreaks(breaks);
 }
 
-void ByteView::fill(ILoader &document, const QByteArray &bytes, bool utf8, Filled &filled)
-{
-    std::size_t length = 0;
-    std::string shown;
-    auto add = [&](std::string_view utf8) {
-        const std::size_t first = filled.breaks.size();
-        const std::string_view text = withDisplayBreaks(utf8, filled.tailRun, shown, filled.breaks);
-        for (std::size_t i = first; i < filled.breaks.size(); ++i)
-            filled.breaks[i] += length;
-        addData(document, text);
-        length += text.size();
-    };
-    if (utf8 || isAscii(bytes.constData(), std::size_t(bytes.size()))) {
-        add(std::string_view(bytes.constData(), std::size_t(bytes.size())));
-        return;
-    }
-    for (qsizetype at = 0; at < bytes.size(); at += kAsideSlice)
-        add(cp1252ToUtf8(std::string_view(
-            bytes.constData() + at, std::size_t(std::min(kAsideSlice, bytes.size() - at)))));
-}
-
 void ByteView::reserveForAppend(qsizetype bytes)
 {
     const auto length = std::size_t(send(SCI_GETLENGTH));
+    const std::size_t wanted = length + std::size_t(bytes);
+    if (wanted <= m_capacity)
+        return;
     if (bytes < kAside) {
         // Growing a large document a step at a time copies all of it at each step.
-        send(SCI_ALLOCATE, length + std::size_t(bytes) + 1);
+        send(SCI_ALLOCATE, wanted + 1);
+        m_capacity = wanted;
         return;
     }
     // Making room in the shown document would copy all of it while the window waits. Instead
     // the view keeps its picture while its document is set aside and grown with filler on
     // another thread; shown again where it was, it loses the filler from the end a piece at a
     // time, and the room stays free for the appends.
+    const std::size_t room = std::size_t(bytes);
     const long firstLine = send(SCI_GETFIRSTVISIBLELINE), xOffset = send(SCI_GETXOFFSET);
     const long anchor = send(SCI_GETANCHOR), caret = send(SCI_GETCURRENTPOS);
     // The filler is never kept for undoing: recording it would copy all of it once more.
@@ -300,19 +378,20 @@ void ByteView::reserveForAppend(qsizetype bytes)
     send(SCI_SETDOCPOINTER, 0, reinterpret_cast<std::intptr_t>(standIn->ConvertToDocument()));
     standIn->Release();
     ILoader *grown = m_document;
-    runAside([&] { addData(*grown, std::string(std::size_t(bytes), ' ')); }, answerWithoutInput);
+    runAside([&] { addFiller(*grown, room); }, answerWithoutInput);
     send(SCI_SETDOCPOINTER, 0, reinterpret_cast<std::intptr_t>(grown->ConvertToDocument()));
     send(SCI_SETSEL, anchor, caret);
     send(SCI_SETFIRSTVISIBLELINE, firstLine);
     send(SCI_SETXOFFSET, xOffset);
     setUpdatesEnabled(true);
+    m_capacity = length + room;
 
-    for (auto end = length + std::size_t(bytes); end > length;) {
+    // Shown again, the component has counted its lines: the window answers before going on.
+    for (auto end = length + room; end > length;) {
+        answerWithoutInput();
         const std::size_t piece = std::min(kFreedPiece, end - length);
         send(SCI_DELETERANGE, end - piece, std::intptr_t(piece));
         end -= piece;
-        if (end > length)
-            answerWithoutInput();
     }
     send(SCI_EMPTYUNDOBUFFER);
     send(SCI_SETUNDOCOLLECTION, 1);
@@ -360,19 +439,25 @@ void ByteView::setEncoding(Encoding encoding)
 
 void ByteView::setBytes(const QByteArray &bytes)
 {
-    // The new text goes into a document of its own, away from the view, which shows it at once
-    // when it is complete; a large one is filled on another thread while the window answers.
-    ILoader *document = createDocument();
+    // The new text goes into a document of its own with room for all of it, shown while still
+    // empty: the component counts the lines of a document it is given to show, which for
+    // millions of lines takes longer than a repaint may wait, while lines added to a shown
+    // document are counted as they come. A large text then goes in a slice at a time while
+    // the window answers.
+    const bool large = bytes.size() >= kAside;
     const bool utf8 = m_encoding == Encoding::Utf8;
-    Filled filled;
-    if (bytes.size() >= kAside)
-        runAside([&] { fill(*document, bytes, utf8, filled); }, answerWithoutInput);
+    std::size_t needed = 0;
+    if (large)
+        runAside([&] { needed = shownSizeBound(bytes, utf8); }, answerWithoutInput);
     else
-        fill(*document, bytes, utf8, filled);
-    show(document);
-    m_tailRun = filled.tailRun;
+        needed = shownSizeBound(bytes, utf8);
+    std::size_t capacity = 0;
+    ILoader *document = documentWithRoom(needed, capacity);
+    show(document, capacity);
+    m_tailRun = 0;
     m_hasDisplayBreaks = false;
-    markDisplayBreaks(filled.breaks);
+    if (!bytes.isEmpty())
+        addProgrammatically(bytes, large);
 }
 
 void ByteView::appendBytes(const QByteArray &bytes)

@@ -8,7 +8,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <future>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -32,6 +34,7 @@ public:
     void setBytes(const QByteArray &bytes) override;
     void appendBytes(const QByteArray &bytes) override;
     void reserveForAppend(qsizetype bytes) override;
+    void expectText(qsizetype bytes) override;
 
     // Lines longer than this are shown broken into pieces of this many characters: laying out
     // a line costs time in proportion to its whole length at every first paint, and a record
@@ -45,28 +48,35 @@ protected:
 
 private:
     long send(unsigned int message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0) const;
-    // An empty document that no view shows; it may be filled on any one thread.
-    ILoader *createDocument();
-    // Shows the document, whose reference the view takes; the one shown before is freed aside.
-    void show(ILoader *document);
+    // An empty document that no view shows, with room for capacity bytes; it may be made and
+    // filled on any one thread.
+    ILoader *createDocument(std::size_t capacity = 0) const;
+    // Shows the document, whose reference the view takes, and the room it has; the one shown
+    // before is freed aside.
+    void show(ILoader *document, std::size_t capacity = 0);
+    // A document with room for at least bytes bytes, and the room it has: the one made ahead
+    // when it is large enough, else one made now, a large one on another thread while the
+    // window answers.
+    ILoader *documentWithRoom(std::size_t bytes, std::size_t &capacity);
+    void dropExpected();
+    // Frees what the view no longer shows on another thread.
+    void freeAside(std::function<void()> work);
     void newDocument();
-    // The text as shown, with its display breaks, in a document no view shows yet.
-    struct Filled
-    {
-        std::size_t tailRun = 0;
-        std::vector<std::size_t> breaks;
-    };
-    // utf8: the bytes are UTF-8 already, else code-page bytes.
-    static void fill(ILoader &document, const QByteArray &bytes, bool utf8, Filled &filled);
     void markDisplayBreaks(const std::vector<std::size_t> &breaks);
-    // Adds text without an undo step, so that a large load keeps no copy of itself.
-    void addProgrammatically(const QByteArray &bytes);
+    // Adds text without an undo step, so that a large load keeps no copy of itself; answering:
+    // the window handles its events between slices.
+    void addProgrammatically(const QByteArray &bytes, bool answering = false);
     // Appends UTF-8 text, breaking runs longer than kLongestShownLine for display.
     void appendShown(std::string_view utf8);
     void checkInsertion(int type, const char *text, int length);
 
     ILoader *m_document = nullptr;
-    std::future<void> m_release;
+    // Bytes the shown document holds without growing; 0 when not known.
+    std::size_t m_capacity = 0;
+    std::vector<std::future<void>> m_releases;
+    // A document being made ahead (expectText) and the room it will have.
+    std::future<ILoader *> m_expected;
+    std::size_t m_expectedCapacity = 0;
 
     bool m_programmatic = false;
     Encoding m_encoding = Encoding::Windows1252;
