@@ -11,10 +11,10 @@
 //                the mark (or after this command, without a mark)
 //   end-on-idle  the phase ends when the cursor, once changed, is back to the one at rest
 // Each phase ending prints one line:
-//   seconds=S longest_ms=G longest_at=T pings=N maps=M
+//   seconds=S longest_ms=G longest_at=T over_50ms=K pings=N maps=M
 // where T is when the longest wait began (seconds of CLOCK_MONOTONIC, the clock profilers can
 // stamp their samples with) and M counts the top-level windows shown during the phase (before
-// the one that ended it).
+// the one that ended it); K counts the separate waits longer than 50 ms.
 // Refuses, with exit status 1, a window that does not take part in the ping protocol.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -70,6 +70,8 @@ struct Phase
     Clock::time_point start;
     Clock::duration longest {};
     Clock::time_point longestFrom;
+    int over50 = 0;
+    Clock::time_point over50Until;
     int pings = 0;
     int maps = 0;
     bool cursorChanged = false;
@@ -79,6 +81,10 @@ struct Phase
 
     void wait(Clock::time_point from, Clock::time_point to)
     {
+        if (to - from > std::chrono::milliseconds(50) && from >= over50Until) {
+            ++over50;
+            over50Until = to;
+        }
         if (to - from > longest) {
             longest = to - from;
             longestFrom = from;
@@ -140,10 +146,10 @@ int main(int argc, char **argv)
         // A ping still unanswered counts for as long as it has waited.
         for (const auto &[seq, sent] : outstanding)
             phase.wait(std::max(sent, phase.start), end);
-        std::printf("seconds=%.3f longest_ms=%.1f longest_at=%.6f pings=%d maps=%d\n",
+        std::printf("seconds=%.3f longest_ms=%.1f longest_at=%.6f over_50ms=%d pings=%d maps=%d\n",
             std::chrono::duration<double>(end - phase.start).count(), ms(phase.longest),
             std::chrono::duration<double>(phase.longestFrom.time_since_epoch()).count(),
-            phase.pings, phase.maps);
+            phase.over50, phase.pings, phase.maps);
         std::fflush(stdout);
         phase = Phase {};
     };

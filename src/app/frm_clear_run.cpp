@@ -127,6 +127,9 @@ public:
         // Counted before the views grow, which may run out of memory.
         m_w.m_linesAppended += std::int64_t(written);
         if (written > 0) {
+            // The write and the views' growth each take a while with many lines: the window
+            // answers between them.
+            m_w.m_surface.keepAnswering();
             m_w.m_c.ed_file.appendBytes(
                 QByteArray::fromRawData(m_sourceView.data(), qsizetype(m_sourceEnds[written - 1])));
             if (m_previewEnds[written - 1] > 0)

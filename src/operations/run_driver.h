@@ -65,8 +65,9 @@ public:
 protected:
     // What a pause does. False ends the run.
     virtual bool pause() = 0;
-    // Time spent inside pause() that counts against the next budget (bringing the views up to
-    // date before the events, say); a fifth of the budget is always left for the work.
+    // Time spent inside pause() on work that grows with the work before it (bringing the views
+    // up to date before the events, say): the next budget is shortened so that work and
+    // such time together take about the budget; a fifth of it is always left for the work.
     void spentOfNextBudget(Clock::duration spent) { m_spent = spent; }
 
 private:
@@ -74,6 +75,7 @@ private:
     Clock::duration m_budget;
     Clock::time_point m_deadline;
     Clock::duration m_spent {};
+    Clock::time_point m_workStart;
     std::size_t m_sinceClock = 0;
     std::uint64_t m_done = 0;
 };

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <sys/mman.h>
+#include <utility>
 #include <vector>
 
 // The editing component's interface for filling a document away from any view, on another
@@ -57,8 +57,6 @@ constexpr qsizetype kSlice = qsizetype(1) << 20;
 // Texts from this size on are shown, and room for them made, while the window keeps answering;
 // smaller ones take less time than a repaint.
 constexpr qsizetype kAside = qsizetype(4) << 20;
-// Room made aside becomes free a piece at a time, each piece well within a repaint's time.
-constexpr std::size_t kFreedPiece = std::size_t(8) << 20;
 // How long the window goes at most without answering while a large text goes in.
 constexpr auto kAnswerEvery = std::chrono::milliseconds(10);
 
@@ -130,20 +128,6 @@ void addData(ILoader &document, std::string_view text)
         const std::size_t piece = std::min(kMostAtOnce, text.size() - at);
         document.AddData(text.data() + at, std::ptrdiff_t(piece));
     }
-}
-
-// Adds bytes of filler that hold no line end, read from memory that the system gives as
-// zeros without making a page of it.
-void addFiller(ILoader &document, std::size_t bytes)
-{
-    void *zeros
-        = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (zeros == MAP_FAILED) {
-        addData(document, std::string(bytes, ' '));
-        return;
-    }
-    addData(document, std::string_view(static_cast<const char *>(zeros), bytes));
-    ::munmap(zeros, bytes);
 }
 
 // The editing component measures text with fonts built from the application font and draws
@@ -363,39 +347,64 @@ void ByteView::reserveForAppend(qsizetype bytes)
         m_capacity = wanted;
         return;
     }
-    // Making room in the shown document would copy all of it while the window waits. Instead
-    // the view keeps its picture while its document is set aside and grown with filler on
-    // another thread; shown again where it was, it loses the filler from the end a piece at a
-    // time, and the room stays free for the appends.
-    const std::size_t room = std::size_t(bytes);
+    // Making room in the shown document would copy all of it while the window waits, and a
+    // copy filled elsewhere would have the component count its lines as it is shown, which
+    // for tens of millions takes longer than a repaint may wait. Instead a document with the
+    // room, made on another thread, is shown while still empty and takes the text again a
+    // slice at a time while the window answers; meanwhile the view keeps its picture. The
+    // room holds as much again after this, so that a second run of the same kind finds it
+    // ready.
+    const std::size_t room = 2 * std::size_t(bytes);
+    const std::size_t capacity = length + room;
+    const std::vector<std::size_t> breaks = displayBreaks();
     const long firstLine = send(SCI_GETFIRSTVISIBLELINE), xOffset = send(SCI_GETXOFFSET);
     const long anchor = send(SCI_GETANCHOR), caret = send(SCI_GETCURRENTPOS);
-    // The filler is never kept for undoing: recording it would copy all of it once more.
+    ILoader *grown = nullptr;
+    runAside([&] { grown = createDocument(capacity + 1); }, answerWithoutInput);
+    // The text stays where it is, in the earlier document, until it has been taken again.
+    const auto *text = static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+    ILoader *earlier = std::exchange(m_document, nullptr);
+    setUpdatesEnabled(false);
+    show(grown, capacity);
     m_programmatic = true;
     send(SCI_SETUNDOCOLLECTION, 0);
-    setUpdatesEnabled(false);
-    ILoader *standIn = createDocument();
-    send(SCI_SETDOCPOINTER, 0, reinterpret_cast<std::intptr_t>(standIn->ConvertToDocument()));
-    standIn->Release();
-    ILoader *grown = m_document;
-    runAside([&] { addFiller(*grown, room); }, answerWithoutInput);
-    send(SCI_SETDOCPOINTER, 0, reinterpret_cast<std::intptr_t>(grown->ConvertToDocument()));
-    send(SCI_SETSEL, anchor, caret);
-    send(SCI_SETFIRSTVISIBLELINE, firstLine);
-    send(SCI_SETXOFFSET, xOffset);
-    setUpdatesEnabled(true);
-    m_capacity = length + room;
-
-    // Shown again, the component has counted its lines: the window answers before going on.
-    for (auto end = length + room; end > length;) {
-        answerWithoutInput();
-        const std::size_t piece = std::min(kFreedPiece, end - length);
-        send(SCI_DELETERANGE, end - piece, std::intptr_t(piece));
-        end -= piece;
+    auto answered = std::chrono::steady_clock::now();
+    for (std::size_t at = 0; text && at < length; at += std::size_t(kSlice)) {
+        const std::size_t piece = std::min(std::size_t(kSlice), length - at);
+        send(SCI_APPENDTEXT, piece, reinterpret_cast<std::intptr_t>(text + at));
+        if (std::chrono::steady_clock::now() - answered >= kAnswerEvery) {
+            answerWithoutInput();
+            answered = std::chrono::steady_clock::now();
+        }
     }
     send(SCI_EMPTYUNDOBUFFER);
     send(SCI_SETUNDOCOLLECTION, 1);
     m_programmatic = false;
+    freeAside([earlier] { earlier->Release(); });
+    send(SCI_SETSEL, anchor, caret);
+    send(SCI_SETFIRSTVISIBLELINE, firstLine);
+    send(SCI_SETXOFFSET, xOffset);
+    setUpdatesEnabled(true);
+    m_hasDisplayBreaks = false;
+    markDisplayBreaks(breaks);
+}
+
+std::vector<std::size_t> ByteView::displayBreaks() const
+{
+    std::vector<std::size_t> breaks;
+    if (!m_hasDisplayBreaks)
+        return breaks;
+    const auto size = std::size_t(send(SCI_GETLENGTH));
+    for (std::size_t at = 0; at < size;) {
+        auto end = std::size_t(send(SCI_INDICATOREND, kDisplayBreak, at));
+        if (end <= at || end > size)
+            end = size;
+        if (send(SCI_INDICATORVALUEAT, kDisplayBreak, at) != 0)
+            for (std::size_t i = at; i < end; ++i)
+                breaks.push_back(i);
+        at = end;
+    }
+    return breaks;
 }
 
 QByteArray ByteView::bytes() const

@@ -63,6 +63,8 @@ private:
     void freeAside(std::function<void()> work);
     void newDocument();
     void markDisplayBreaks(const std::vector<std::size_t> &breaks);
+    // Where the display breaks are in the document.
+    std::vector<std::size_t> displayBreaks() const;
     // Adds text without an undo step, so that a large load keeps no copy of itself; answering:
     // the window handles its events between slices.
     void addProgrammatically(const QByteArray &bytes, bool answering = false);
