@@ -16,8 +16,9 @@
 #include <utility>
 #include <vector>
 
-// The editing component's interface for filling a document away from any view, on another
-// thread (SCI_CREATELOADER); its header is not installed. Release drops the holder's reference.
+// The editing component's interface to a document made away from any view (SCI_CREATELOADER),
+// which the view can then be given; its header is not installed. Release drops the holder's
+// reference.
 class ILoader
 {
 public:
@@ -118,16 +119,6 @@ std::string_view withDisplayBreaks(
         shown += c;
     }
     return shown;
-}
-
-// Adds text to a document that no view shows yet, in pieces the component takes at once.
-void addData(ILoader &document, std::string_view text)
-{
-    constexpr std::size_t kMostAtOnce = std::size_t(1) << 30;
-    for (std::size_t at = 0; at < text.size(); at += kMostAtOnce) {
-        const std::size_t piece = std::min(kMostAtOnce, text.size() - at);
-        document.AddData(text.data() + at, std::ptrdiff_t(piece));
-    }
 }
 
 // The editing component measures text with fonts built from the application font and draws
