@@ -85,6 +85,74 @@ TEST(ByteViewTest, AVeryLongLineIsShownInPiecesAndComesBackWhole)
     EXPECT_EQ(grown.SendScintilla(Sci::SCI_GETLINECOUNT), 2);
 }
 
+// Texts of several megabytes go in a slice at a time, into room made ahead or on demand, and
+// a view that must grow for appends takes its text again: every byte and line stays, the
+// display breaks of long lines included, and the user's place in the text too.
+TEST(ByteViewTest, LargeTextsAndTheirRoomKeepEveryByte)
+{
+    const std::size_t limit = ByteView::kLongestShownLine;
+    struct Row
+    {
+        const char *name;
+        Encoding encoding;
+        QByteArray line; // repeated to fill several megabytes
+        bool expected; // room announced ahead
+    };
+    const Row table[] = {
+        { "code page", Encoding::Windows1252, "caff\xe8 \x80 riga\r\n", false },
+        { "code page, room ahead", Encoding::Windows1252, "caff\xe8 \x80 riga\r\n", true },
+        { "UTF-8", Encoding::Utf8, "citt\xC3\xA0 \xE2\x82\xAC\r\n", true },
+        { "ASCII", Encoding::Windows1252, "0123456789\n", false },
+    };
+    for (const Row &row : table) {
+        SCOPED_TRACE(row.name);
+        QByteArray text;
+        while (text.size() < (qsizetype(6) << 20))
+            text += row.line;
+        // A run far longer than a shown line, mid-text and at the end.
+        text += QByteArray(qsizetype(limit * 2 + 3), 'x') + "\r\n";
+        const QByteArray head = text;
+        text += row.line;
+        text += QByteArray(qsizetype(limit + 1), 'y');
+
+        ByteView view;
+        view.setEncoding(row.encoding);
+        if (row.expected)
+            view.expectText(text.size() * 2);
+        view.setBytes(text);
+        EXPECT_EQ(view.bytes(), text);
+        ByteView small;
+        small.setEncoding(row.encoding);
+        small.setBytes(head.left(qsizetype(1) << 20));
+        small.appendBytes(head.mid(qsizetype(1) << 20));
+        small.appendBytes(text.mid(head.size()));
+        EXPECT_EQ(
+            view.SendScintilla(Sci::SCI_GETLINECOUNT), small.SendScintilla(Sci::SCI_GETLINECOUNT));
+
+        view.SendScintilla(Sci::SCI_SETSEL, 50, 60);
+        view.SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, 1000);
+        ASSERT_EQ(view.SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE), 1000);
+        view.reserveForAppend(text.size() + text.size() / 16);
+        EXPECT_EQ(view.bytes(), text);
+        EXPECT_EQ(view.SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE), 1000);
+        EXPECT_EQ(view.SendScintilla(Sci::SCI_GETSELECTIONSTART), 50);
+        EXPECT_EQ(view.SendScintilla(Sci::SCI_GETSELECTIONEND), 60);
+        EXPECT_EQ(view.SendScintilla(Sci::SCI_CANUNDO), 0);
+        view.appendBytes(text);
+        EXPECT_EQ(view.bytes(), text + text);
+        small.appendBytes(text);
+        EXPECT_EQ(
+            view.SendScintilla(Sci::SCI_GETLINECOUNT), small.SendScintilla(Sci::SCI_GETLINECOUNT));
+    }
+
+    // Room announced for a text that did not come is given back; the next text is whole.
+    ByteView view;
+    view.expectText(qsizetype(8) << 20);
+    view.expectText(0);
+    view.setBytes("breve");
+    EXPECT_EQ(view.bytes(), QByteArray("breve"));
+}
+
 TEST(ByteViewTest, ProgrammaticTextLeavesNothingToUndo)
 {
     ByteView view;
