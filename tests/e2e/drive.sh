@@ -436,6 +436,45 @@ drop)
     expect_bytes "$dest" "$expected"
     cmp -s "$work/altro.txt" <(printf 'altro\r\n') || fail "the refused file was changed"
     ;;
+answers_load)
+    # During the load the window answers: the phase lasts from the dialog's answer to the
+    # Filtri menu, greyed during the load, opening by its access key typed meanwhile (given
+    # again while the menu has not opened: a key that comes with the window's activation can
+    # miss it, as it always could). The view then shows the whole source.
+    large_source "$src"
+    main=$(main_window)
+    start_pinger "$main"
+    # The pointer rests away from the window: no tooltip comes and goes during the load.
+    xdotool mousemove 1270 1010
+    cp "$src" "$work/source.orig"
+    menu alt+f n
+    poll 20 find_dialog || fail "the open-file dialog did not open"
+    dialog=$found
+    focus "$dialog" "$(xdotool getwindowname "$dialog")"
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$src"
+    tell_pinger begin
+    begin_ms=$(now_ms)
+    xdotool key Return
+    # The dialog closes as the load begins.
+    wait_closed "$dialog"
+    xdotool windowfocus --sync "$main" 2>/dev/null || xdotool windowfocus "$main"
+    tell_pinger mark
+    xdotool key alt+t
+    key_ms=$(now_ms)
+    tell_pinger end-on-map
+    line=""
+    for _ in $(seq 40); do
+        read -r -t 0.5 line <&"${pinger[0]}" && break
+        xdotool key alt+t
+    done
+    [ -n "$line" ] || fail "the Filtri menu did not open after the load"
+    echo "phase: $line"
+    eval "$(echo "$line" | tr ' ' '\n' | grep -E '^(seconds|longest_ms|maps)=[0-9.]+$')"
+    expect_answering
+    xdotool key Escape
+    expect_shown label -1 "\"$lines linee\""
+    ;;
 answers_unix)
     # During Unix >> Windows the window answers, and a key typed meanwhile waits for the end
     # of the run: no menu opens while it lasts, the Filtri menu opens after it.
