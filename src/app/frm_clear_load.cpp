@@ -105,15 +105,16 @@ bool Frm_clear::readSource()
         m_surface.showMessage(text::wideSourceRefused(m_state.source_path, *wide));
         return false;
     }
+    m_answering.restart();
     const SourceEncoding encoding
-        = judgeSource(m_source, QFile::encodeName(m_state.source_path).toStdString());
+        = judgeSource(m_source, QFile::encodeName(m_state.source_path).toStdString(),
+            [this](std::size_t bytes) { m_answering.step(bytes); });
     skipByteOrderMark(m_source, encoding);
     // Built aside, so that a failed read leaves the earlier load as it was.
     RecordText loaded;
     loaded.text().reserve(m_source.sizeHint() + m_source.sizeHint() / 16 + 2);
     m_c.ed_file.expectText(qsizetype(loaded.text().capacity()));
     LineCopy copy;
-    m_answering.restart();
     if (runLines(m_source, copy, loaded, m_answering) != RunEnd::Done) {
         int error = m_source.error().error;
         m_source.close();

@@ -13,7 +13,8 @@ std::optional<std::string_view> wideEncodingOf(SourceChannel &source)
     return wideEncodingOf(source.peek(kWideSample));
 }
 
-SourceEncoding judgeSource(SourceChannel &source, const std::string &path)
+SourceEncoding judgeSource(
+    SourceChannel &source, const std::string &path, const std::function<void(std::size_t)> &read)
 {
     EncodingJudge judge;
     bool whole = true;
@@ -24,6 +25,8 @@ SourceEncoding judgeSource(SourceChannel &source, const std::string &path)
                  chunk = own.buffered()) {
                 judge.feed(chunk);
                 own.consume(chunk.size());
+                if (read)
+                    read(chunk.size());
             }
         }
     } else {
