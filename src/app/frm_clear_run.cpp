@@ -40,6 +40,13 @@ QByteArray view(const std::string &bytes)
     return QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
 }
 
+// What a filter that writes a line end for a byte here and there gives for most sources: the
+// room that the result view makes ahead, rather than the worst case that the output reserves.
+qsizetype usualLineEndsText(std::size_t sourceSize)
+{
+    return qsizetype(sourceSize + sourceSize / 16 + 2);
+}
+
 } // namespace
 
 // The sink of the line-wise operations: what they give the source view, the result view and
@@ -368,8 +375,8 @@ void Frm_clear::UnixToWindows()
     m_state.text_buffer.clear();
     m_state.step_count = 0;
     WholeText out;
-    out.text().reserve(m_source.sizeHint() + m_source.sizeHint() / 16 + 2);
-    m_c.ed_file_new.expectText(qsizetype(out.text().capacity()));
+    out.text().reserve(UnixToWindowsCore::outputRoom(m_source.sizeHint()));
+    m_c.ed_file_new.expectText(usualLineEndsText(m_source.sizeHint()));
     UnixToWindowsCore core;
     m_answering.restart();
     const RunEnd end = runChunks(m_source, core, out, m_answering, kChunk);
@@ -400,8 +407,8 @@ void Frm_clear::TerminatorToLineEnd(const std::string &terminator_entry)
     m_state.step_count = 0;
     m_state.terminator_count = 0;
     WholeText out;
-    out.text().reserve(m_source.sizeHint() + m_source.sizeHint() / 16 + 2);
-    m_c.ed_file_new.expectText(qsizetype(out.text().capacity()));
+    out.text().reserve(TerminatorToLineEndCore::outputRoom(m_source.sizeHint()));
+    m_c.ed_file_new.expectText(usualLineEndsText(m_source.sizeHint()));
     TerminatorToLineEndCore core(
         *terminatorFromEntry(terminator_entry, m_encoding.encoding), m_encoding.encoding);
     m_answering.restart();
@@ -446,7 +453,7 @@ void Frm_clear::FixedLengthLines()
     }
     FixedLengthCore core(*n, m_encoding.encoding);
     WholeText out;
-    out.text().reserve(m_source.sizeHint() + m_source.sizeHint() / std::size_t(*n - 1) * 2 + 2);
+    out.text().reserve(core.outputRoom(m_source.sizeHint()));
     m_c.ed_file_new.expectText(qsizetype(out.text().capacity()));
     if (!m_pacer.pauseNow()) {
         m_surface.showMessage(text::stoppedNothingWritten());

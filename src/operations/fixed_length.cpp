@@ -146,6 +146,13 @@ FixedLengthCore::FixedLengthCore(int n, Encoding encoding)
     assert(n >= 2);
 }
 
+std::size_t FixedLengthCore::outputRoom(std::size_t size) const
+{
+    // What the output holds, at most one CR LF a group more than whole groups, and what the
+    // last part's room asks beyond it: a CR LF more and the sixteen bytes of a block copy.
+    return size + 2 * (size / std::size_t(m_n - 1) + 2) + 16;
+}
+
 void FixedLengthCore::feed(std::string_view in, std::string &out)
 {
     if (in.empty())

@@ -6,6 +6,7 @@
 // counts as one character and is copied unchanged.
 #include "textfiles/encoding.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,6 +28,9 @@ public:
     // Ends the source: a character cut short at its end is copied, and an empty source still
     // owes its one CR LF.
     void finish(std::string &out);
+    // The most room that the output of a source of size bytes takes while it is made, fed in
+    // any parts: an output reserved so large never has to move.
+    std::size_t outputRoom(std::size_t size) const;
     // Steps taken: one per character read and one per CR LF emitted.
     std::int64_t steps() const { return m_steps; }
 

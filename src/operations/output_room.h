@@ -62,6 +62,13 @@ inline char *copyWithLineEnds(const char *p, const char *end, char c, char *w, s
     return w;
 }
 
+// The most room that appendWithLineEnds takes for size bytes in all, fed to an empty out in
+// any parts: every byte may become two, and a block copy writes sixteen past its end.
+constexpr std::size_t lineEndsRoom(std::size_t size)
+{
+    return 2 * size + 16;
+}
+
 // Appends in to out with every byte c written as CR LF, counting in met the c met.
 inline void appendWithLineEnds(std::string_view in, char c, std::string &out, std::int64_t &met)
 {

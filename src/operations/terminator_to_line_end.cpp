@@ -85,6 +85,12 @@ void TerminatorToLineEndCore::feedUtf8(std::string_view in, std::string &out)
     m_last.assign(lastUtf8Character(body));
 }
 
+std::size_t TerminatorToLineEndCore::outputRoom(std::size_t size)
+{
+    // A terminator of one byte gives two; one of more bytes gives no more than it takes.
+    return lineEndsRoom(size);
+}
+
 void TerminatorToLineEndCore::finish(std::string &out)
 {
     takeCarried(m_carry, {}, [&](std::string_view c) { take(c, out); });

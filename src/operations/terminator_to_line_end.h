@@ -4,6 +4,7 @@
 // one byte; in UTF-8 it is one character's bytes, matched only as a whole character.
 #include "textfiles/encoding.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,6 +36,9 @@ public:
     void feed(std::string_view in, std::string &out);
     // Ends the source: a character cut short at its end is copied.
     void finish(std::string &out);
+    // The most room that the output of a source of size bytes takes while it is made: an
+    // output reserved so large never has to move.
+    static std::size_t outputRoom(std::size_t size);
     std::int64_t steps() const { return m_steps; } // characters read
     std::int64_t terminators() const { return m_terminators; } // terminators met
     // The last byte read; nullopt while nothing has been read.

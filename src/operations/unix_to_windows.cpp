@@ -4,6 +4,11 @@
 
 namespace quendo {
 
+std::size_t UnixToWindowsCore::outputRoom(std::size_t size)
+{
+    return lineEndsRoom(size);
+}
+
 void UnixToWindowsCore::feed(std::string_view in, std::string &out)
 {
     std::int64_t lineFeeds = 0;
