@@ -55,8 +55,8 @@ qsizetype usualLineEndsText(std::size_t sourceSize)
 class Frm_clear::LineRun
 {
 public:
-    // previewEnd follows a record's text in the result view; onLine sees each line as read and
-    // its record's text.
+    // previewEnd follows a record's text in the result view; onLine sees the last line handled,
+    // as read and as its record's text, each time the window is brought up to date.
     LineRun(Frm_clear &window, std::string_view previewEnd,
         std::function<void(std::int64_t)> showProgress,
         std::function<void(std::string_view, std::string_view)> onLine)
@@ -93,7 +93,8 @@ public:
             m_sourceView.data() + m_lineStart, m_sourceView.size() - m_lineStart);
         if (m_handled <= kPreviewLimit)
             m_previewView.append(record).append(m_previewEnd);
-        m_onLine(asRead, record);
+        m_lastRecord = record.size();
+        m_lastLine = asRead.size();
         m_sourceView.append(kRecordEnd);
         m_destBytes.append(kRecordEnd);
         m_sourceEnds.push_back(m_sourceView.size());
@@ -119,6 +120,11 @@ public:
     {
         if (m_destEnds.empty())
             return true;
+        // The last line handled is taken once per update rather than copied line by line.
+        m_onLine(std::string_view(m_sourceView)
+                     .substr(m_lineStart - kRecordEnd.size() - m_lastLine, m_lastLine),
+            std::string_view(m_destBytes)
+                .substr(m_recordStart - kRecordEnd.size() - m_lastRecord, m_lastRecord));
         // The byte-order mark goes first into a destination that this run starts, never into
         // the middle of one that is appended to. It belongs to the first record.
         if (std::exchange(m_startOwed, false) && appendsFromStart(m_destination)) {
@@ -181,6 +187,7 @@ private:
     std::string m_sourceView, m_destBytes, m_previewView;
     std::vector<std::size_t> m_sourceEnds, m_destEnds, m_previewEnds;
     std::size_t m_recordStart = 0, m_lineStart = 0; // of the line being handled
+    std::size_t m_lastRecord = 0, m_lastLine = 0; // the sizes of the last line handled
     std::int64_t m_handled = 0;
     std::int64_t m_flushed = 0;
 };
