@@ -64,6 +64,15 @@ bool AppendWriter::writeRecords(std::string_view bytes, const std::vector<std::s
 {
     if (m_fd < 0 || failed())
         return false;
+    // A large piece that finds the buffer empty goes out from where it is, up to its last whole
+    // record, as the buffer would have sent it: copying it first costs as much as the write.
+    if (m_buffer.empty() && bytes.size() >= kBufferSize && !recordEnds.empty()) {
+        const std::size_t whole = recordEnds.back();
+        if (!put(bytes.substr(0, whole), recordEnds))
+            return false;
+        m_buffer.append(bytes.substr(whole));
+        return true;
+    }
     for (std::size_t end : recordEnds)
         m_recordEnds.push_back(m_buffer.size() + end);
     m_buffer.append(bytes);

@@ -3,6 +3,8 @@
 #include "textfiles/append_writer.h"
 
 #include <gtest/gtest.h>
+#include <optional>
+#include <vector>
 
 using namespace quendo;
 using quendo::testing::FileSizeLimit;
@@ -40,4 +42,45 @@ TEST(Append, AFailureKeepsTheWholeRecordsBeforeIt)
     EXPECT_FALSE(appendRecords(dir.path("missing/d.txt"), "x\r\n", { 3 }, written, error));
     EXPECT_EQ(error.error, ENOENT);
     EXPECT_EQ(written, 0u);
+}
+
+TEST(Append, LargePiecesKeepEveryByteOrTheWholeRecordsBeforeAFailure)
+{
+    // 1,500 records of 1,000 bytes in one piece larger than the writer's buffer, then the end
+    // of a record that the piece began.
+    std::string records;
+    std::vector<std::size_t> ends;
+    for (int i = 0; i < 1500; ++i) {
+        records += std::string(998, char('a' + i % 26)) + "\r\n";
+        ends.push_back(records.size());
+    }
+    const std::string begun = "begun", rest = " and ended\r\n";
+    struct Case
+    {
+        rlim_t limit; // the largest the file may grow; 0 for none
+        std::string kept;
+        std::size_t records;
+    };
+    const Case cases[] = {
+        { 0, "old\r\n" + records + begun + rest, 1501 },
+        { 1'200'004, "old\r\n" + records.substr(0, 1'199'000), 1199 },
+        { 1'500'010, "old\r\n" + records, 1500 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.limit);
+        TempDir dir;
+        const std::string path = dir.write("d.txt", "old\r\n");
+        AppendWriter writer;
+        bool ok = false;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.limit != 0)
+                limit.emplace(c.limit);
+            ok = writer.open(path) && writer.writeRecords(records + begun, ends)
+                && writer.writeRecords(rest, { rest.size() }) && writer.close();
+        }
+        EXPECT_EQ(ok, c.limit == 0);
+        EXPECT_EQ(writer.recordsWritten(), std::int64_t(c.records));
+        EXPECT_TRUE(readFile(path) == c.kept) << readFile(path).size() << " bytes";
+    }
 }
