@@ -252,7 +252,9 @@ void ByteView::dropExpected()
 
 ILoader *ByteView::documentWithRoom(std::size_t bytes, std::size_t &capacity)
 {
-    if (m_expected.valid() && m_expectedCapacity >= bytes) {
+    // Room made ahead for far more than the text would be held in vain.
+    if (m_expected.valid() && m_expectedCapacity >= bytes
+        && m_expectedCapacity - bytes <= bytes + std::size_t(kAside)) {
         std::future<ILoader *> expected = std::move(m_expected);
         while (expected.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
             answerWithoutInput();
