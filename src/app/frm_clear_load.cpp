@@ -105,7 +105,9 @@ bool Frm_clear::readSource()
         m_surface.showMessage(text::wideSourceRefused(m_state.source_path, *wide));
         return false;
     }
+    // The dialog has just closed: the window answers before the work begins.
     m_answering.restart();
+    m_answering.pauseNow();
     const SourceEncoding encoding
         = judgeSource(m_source, QFile::encodeName(m_state.source_path).toStdString(),
             [this](std::size_t bytes) { m_answering.step(bytes); });
