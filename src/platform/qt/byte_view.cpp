@@ -344,10 +344,12 @@ void ByteView::reserveForAppend(qsizetype bytes)
     // copy filled elsewhere would have the component count its lines as it is shown, which
     // for tens of millions takes longer than a repaint may wait. Instead a document with the
     // room, made on another thread, is shown while still empty and takes the text again a
-    // slice at a time while the window answers; meanwhile the view keeps its picture. The
-    // room holds as much again after this, so that a second run of the same kind finds it
-    // ready.
-    const std::size_t room = 2 * std::size_t(bytes);
+    // slice at a time while the window answers; meanwhile the view keeps its picture. Where
+    // memory allows, the room holds as much again after this, so that a second run of the
+    // same kind finds it ready.
+    std::size_t room = 2 * std::size_t(bytes);
+    if (memoryAvailable() < 2 * (2 * length + room))
+        room = std::size_t(bytes);
     const std::size_t capacity = length + room;
     const std::vector<std::size_t> breaks = displayBreaks();
     const long firstLine = send(SCI_GETFIRSTVISIBLELINE), xOffset = send(SCI_GETXOFFSET);

@@ -498,6 +498,11 @@ QString QtWindow::appDirectory() const
 
 std::uint64_t QtWindow::availableMemory() const
 {
+    return memoryAvailable();
+}
+
+std::uint64_t memoryAvailable()
+{
     std::uint64_t availableKb = 0;
     if (FILE *info = std::fopen("/proc/meminfo", "r")) {
         char key[64];

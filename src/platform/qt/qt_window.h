@@ -31,6 +31,9 @@ class WidgetSwitch;
 // Handles the pending events that do not come from the user: repaints, timers, the desktop's
 // pings. Keys, clicks and close requests stay queued, in order, for the next full yield.
 void answerWithoutInput();
+// Bytes of memory that the program could still take without the system swapping; 0 when
+// unknown.
+std::uint64_t memoryAvailable();
 
 // Qt's own texts (dialog buttons, the file dialog) in Italian, like the rest of the program.
 void installItalianTranslations(QCoreApplication &app);
