@@ -61,24 +61,30 @@ constexpr qsizetype kAside = qsizetype(4) << 20;
 // How long the window goes at most without answering while a large text goes in.
 constexpr auto kAnswerEvery = std::chrono::milliseconds(10);
 
-// The most bytes the view holds for a text: a code-page character beyond ASCII takes up to
-// three bytes in UTF-8, and each display break one more.
+// The most bytes the view holds for a text: in UTF-8 a code-page character from 0xA0 up takes
+// two bytes, one from 0x80 to 0x9F up to three, and each display break one more.
 std::size_t shownSizeBound(const QByteArray &bytes, bool utf8)
 {
     const auto size = std::size_t(bytes.size());
-    std::size_t beyondAscii = 0;
+    std::size_t extra = 0;
     if (!utf8) {
+        constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
         const char *data = bytes.constData();
         std::size_t i = 0;
         for (; i + 8 <= size; i += 8) {
             std::uint64_t word;
             std::memcpy(&word, data + i, 8);
-            beyondAscii += std::size_t(std::popcount(word & 0x8080808080808080ULL));
+            const std::uint64_t beyondAscii = word & kHigh;
+            // Bits 6 and 5 of each byte, moved up to its bit 7: both clear from 0x80 to 0x9F.
+            const std::uint64_t below0xA0 = beyondAscii & ~(word << 1) & ~(word << 2) & kHigh;
+            extra += std::size_t(std::popcount(beyondAscii) + std::popcount(below0xA0));
         }
-        for (; i < size; ++i)
-            beyondAscii += static_cast<unsigned char>(data[i]) >> 7;
+        for (; i < size; ++i) {
+            const auto b = static_cast<unsigned char>(data[i]);
+            extra += b >= 0xA0 ? 1 : b >= 0x80 ? 2 : 0;
+        }
     }
-    return size + 2 * beyondAscii + size / ByteView::kLongestShownLine + 2;
+    return size + extra + size / ByteView::kLongestShownLine + 2;
 }
 
 // Where the view breaks a run longer than kLongestShownLine: run counts the characters since
