@@ -61,6 +61,28 @@ constexpr qsizetype kAside = qsizetype(4) << 20;
 // How long the window goes at most without answering while a large text goes in.
 constexpr auto kAnswerEvery = std::chrono::milliseconds(10);
 
+// Lets the window answer whenever kAnswerEvery has passed since it last did, while a large
+// text goes in a slice at a time.
+class AnswerClock
+{
+public:
+    explicit AnswerClock(bool on)
+        : m_on(on)
+    {
+    }
+    void sliceDone()
+    {
+        if (m_on && std::chrono::steady_clock::now() - m_answered >= kAnswerEvery) {
+            answerWithoutInput();
+            m_answered = std::chrono::steady_clock::now();
+        }
+    }
+
+private:
+    bool m_on;
+    std::chrono::steady_clock::time_point m_answered = std::chrono::steady_clock::now();
+};
+
 // The most bytes the view holds for a text: in UTF-8 a code-page character from 0xA0 up takes
 // two bytes, one from 0x80 to 0x9F up to three, and each display break one more.
 std::size_t shownSizeBound(const QByteArray &bytes, bool utf8)
@@ -298,14 +320,11 @@ void ByteView::addProgrammatically(const QByteArray &bytes, bool answering)
 {
     m_programmatic = true;
     send(SCI_SETUNDOCOLLECTION, 0);
-    auto answered = std::chrono::steady_clock::now();
+    AnswerClock clock(answering);
     auto add = [&](std::string_view utf8) {
         for (std::size_t at = 0; at < utf8.size(); at += std::size_t(kSlice)) {
             appendShown(utf8.substr(at, std::size_t(kSlice)));
-            if (answering && std::chrono::steady_clock::now() - answered >= kAnswerEvery) {
-                answerWithoutInput();
-                answered = std::chrono::steady_clock::now();
-            }
+            clock.sliceDone();
         }
     };
     const bool asItIs = m_encoding == Encoding::Utf8;
@@ -369,14 +388,11 @@ void ByteView::reserveForAppend(qsizetype bytes)
     show(grown, capacity);
     m_programmatic = true;
     send(SCI_SETUNDOCOLLECTION, 0);
-    auto answered = std::chrono::steady_clock::now();
+    AnswerClock clock(true);
     for (std::size_t at = 0; text && at < length; at += std::size_t(kSlice)) {
         const std::size_t piece = std::min(std::size_t(kSlice), length - at);
         send(SCI_APPENDTEXT, piece, reinterpret_cast<std::intptr_t>(text + at));
-        if (std::chrono::steady_clock::now() - answered >= kAnswerEvery) {
-            answerWithoutInput();
-            answered = std::chrono::steady_clock::now();
-        }
+        clock.sliceDone();
     }
     send(SCI_EMPTYUNDOBUFFER);
     send(SCI_SETUNDOCOLLECTION, 1);
@@ -417,14 +433,12 @@ QByteArray ByteView::bytes() const
     std::string withoutBreaks;
     if (m_hasDisplayBreaks) {
         withoutBreaks.reserve(size);
-        for (std::size_t at = 0; at < size;) {
-            auto end = std::size_t(send(SCI_INDICATOREND, kDisplayBreak, at));
-            if (end <= at || end > size)
-                end = size;
-            if (send(SCI_INDICATORVALUEAT, kDisplayBreak, at) == 0)
-                withoutBreaks.append(data + at, end - at);
-            at = end;
+        std::size_t from = 0;
+        for (std::size_t at : displayBreaks()) {
+            withoutBreaks.append(data + from, at - from);
+            from = at + 1;
         }
+        withoutBreaks.append(data + from, size - from);
         data = withoutBreaks.data();
         size = withoutBreaks.size();
     }
