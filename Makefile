@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The project's commands. Each one installs what is missing first.
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
@@ -50,10 +53,12 @@ build-clang: deps
 		-DQUENDO_WERROR=ON
 	cmake --build build-clang -j $(JOBS)
 
-# Every C++ file against the committed .clang-format; lists the files that differ.
+# Every C++ file against the committed .clang-format, listing the files that differ; then every
+# file's licence and copyright (REUSE).
 format-check: deps
 	find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 \
 		| xargs -0 clang-format --dry-run -Werror
+	reuse lint --quiet || reuse lint
 
 # The committed .clang-tidy over the sources, with each build's compile commands; fails on
 # any finding.

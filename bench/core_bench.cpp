@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Times each operation's core on a source file, reading it through the source channel and
 // writing the destination in large blocks, beside `cat SOURCE > DEST` on the same bytes.
 // core_bench CRLF_SOURCE LF_SOURCE SEMI_SOURCE OUT_FOLDER

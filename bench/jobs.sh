@@ -1,4 +1,8 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Many sources in one call, one job (-j 1) against one per processor (the default), beside
 # `unix2dos -n` run over the same pairs by `xargs -P` with as many processes:
 # 10,000 small files, then 100 files of a 1,000,000-line source (about 36 MB each).

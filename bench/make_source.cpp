@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Writes a deterministic test source: lines of short words, about 37 bytes a line.
 // make_source LINES ENDING OUT [ENCODING]   where ENDING is crlf, lf or ';'-style single byte
 // "semi"; with ENCODING (utf-8 or windows-1252) some of the words are Italian words with

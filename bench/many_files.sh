@@ -1,4 +1,8 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Many small files in one folder, each into its _New.txt, beside `unix2dos -n` over the same
 # pairs: the cost of one file must not grow with the number of files beside it.
 #   bench/many_files.sh BUILD_DIR WORK_DIR [COUNT...]   (default 1000 10000 100000)

@@ -1,4 +1,8 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The benchmark: builds in release mode, generates the deterministic sources and prints one
 # table of the command line beside `dd` and the usual tools, then the window's own figures.
 #   bench/run.sh [LINES]      (default 1,000,000 lines, about 37 MB)

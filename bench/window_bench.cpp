@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Times the real window under the offscreen platform: loading a source (from the dialog's
 // answer to the loaded state) and each operation's whole run (from the menu command to the
 // state after the run), with peak memory and the longest gap between two yields.

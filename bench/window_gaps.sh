@@ -1,4 +1,8 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The window on large files, measured from outside as the desktop sees it: under a real X
 # server, a source of CR LF lines is loaded through the dialog and each operation is run
 # through the menus, while bench/window_pinger pings the window every 5 ms. Prints, for the

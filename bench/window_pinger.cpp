@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Measures from outside how long an X window goes without handling its events, as the desktop
 // does when it decides that a window is not responding: a _NET_WM_PING every 5 ms, and the
 // longest round trip of a phase is the longest time the window left its events waiting.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Find and replace line by line: fed whole or in parts, the output must equal a plain
 // left-to-right exact replacement, and detection a plain search of the case-folded line.
 #include "operations/find_replace.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Find and replace in UTF-8, line by line: fed whole or in parts, the output must equal a plain
 // exact replacement, and detection a plain search of the lines folded one character at a time
 // by Unicode's simple case folding.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Fixed-length lines: CR LF, then the source in groups of n - 1 bytes with CR and LF made
 // spaces, CR LF between groups; the same however the source is cut into parts.
 #include "operations/fixed_length.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Fixed-length lines in UTF-8: groups of n - 1 characters that never split a valid sequence,
 // and that give back the source, CR and LF made spaces, when the separators are taken out;
 // the same as the plain rule, and however the source is cut into parts.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What the fuzz targets share: the reference rewrite of the rules (tests/support), parts of
 // sizes drawn from the input, and a failure report that shows where two byte strings part.

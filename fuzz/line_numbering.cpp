@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Numbered lines: each output line is its number 1..n in order, ':', TAB, the line, CR LF.
 #include "operations/line_numbering.h"
 #include "fuzz_support.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The line reader against the plain line rule: through a file, and through a socket that
 // hands the bytes over in small records, so that a CR and its LF can arrive apart.
 #include "fuzz_support.h"

@@ -1,4 +1,8 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Builds the fuzz targets in build-fuzz and runs each on a scratch copy of its corpus, so that
 # the committed corpus only grows when someone adds to it on purpose.
 #   run.sh SECONDS       each target for SECONDS, from a new random seed: a search for new faults

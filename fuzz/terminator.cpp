@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Each terminator byte becomes CR LF and nothing else changes, however the source is cut.
 #include "fuzz_support.h"
 #include "operations/terminator_to_line_end.h"

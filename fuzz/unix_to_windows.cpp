@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Every LF becomes CR LF and nothing else changes, however the source is cut into parts.
 #include "operations/unix_to_windows.h"
 #include "fuzz_support.h"

@@ -1,4 +1,8 @@
 #!/usr/bin/env python3
+
+# SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Draws the program's icon, a sheet of text with an arrow leading out of it, as two 16-colour
 XPM images (32x32 and 16x16) and, from the 32x32 picture, a scalable SVG of the same pixels.
 Run it in this folder after a change (make_icons.sh runs it, then scales the launcher PNGs);

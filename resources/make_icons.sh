@@ -1,4 +1,8 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Draws the icon (make_icon.py) and scales the launcher PNGs from its 16-colour pictures by
 # whole factors, pixel for pixel: 48 from 16 px, 64, 128 and 256 from 32 px. The output is the
 # same at every run; the PNGs carry no dates.

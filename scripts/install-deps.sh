@@ -1,4 +1,8 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Installs the Debian packages that the build, the program and the tests need.
 # Checks first, so a second run costs a moment.
 set -euo pipefail
@@ -14,7 +18,7 @@ packages=(
   acl attr
   help2man man-db desktop-file-utils appstream bash-completion zsh python3
   clang libclang-rt-14-dev
-  clang-format
+  clang-format reuse
 )
 # The benchmark compares with other tools and times memory.
 if [ "${1:-}" = bench ]; then

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # bash completion for quendo-cli: the operation first, then its options and the source files.
 
 _quendo_cli()

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # bash completion for quendo: the file to open in the window.
 
 _quendo()

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The program's one window, Frm_clear, as logic: its work state, start-up, the New, Stop and
 // Exit commands, the enabling rules, source selection and loading, the run dispatcher and each

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Choosing the source, proposing the destination and loading the source into its view.
 #include "app/frm_clear.h"
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The run dispatcher and each operation's window steps. The byte work is the cores', fed by the
 // run driver.
 #include "app/frm_clear.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The work state that the window's procedures share. Texts that come from or go to files are
 // code-page bytes; paths and status texts are Unicode.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The sources of one call, worked on by several jobs at once (-j). Each source's messages are
 // gathered and printed together, in the order of the sources, and replaced destinations are

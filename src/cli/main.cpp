@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // quendo-cli: the window's five text operations for scripts and the terminal.
 #include "cli/batch.h"
 #include "cli/messages.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A percentage on the terminal while a large file is worked through; nothing anywhere else.
 // It is the run's pacer: the run counts the bytes it reads, and every so often the bar moves.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Find and replace within one line at a time. Detection ignores case (the code page's letter
 // pairs; in UTF-8, Unicode's simple case folding of each character); the replacement changes

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Fixed-length lines for a length n: the output begins with CR LF, then the source's bytes in
 // groups of n - 1, the groups separated by CR LF (none after the last). CR and LF of the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Line numbering: each line becomes its number (decimal, no padding), ':', TAB, the line, CR LF.
 #include <cstddef>

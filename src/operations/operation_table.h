@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The operations, one row each: the name that the window's menu handler stores and the run
 // dispatcher compares, the command line's name, how the destination is written and what the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Writing a core's output through a pointer: appending piece by piece costs more than the work
 // itself when the pieces are a few bytes each.

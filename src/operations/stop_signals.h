@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // SIGINT, SIGTERM and SIGHUP, once caught, end a run at its next whole record instead of
 // killing the program in the middle of a write; the program then ends as the signal would have

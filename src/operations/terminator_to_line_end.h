@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Records ending in a chosen character become lines: each occurrence of the terminator becomes
 // CR LF; every other byte, CR and LF included, is copied. In the code page the terminator is

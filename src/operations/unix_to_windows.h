@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Unix line ends to Windows line ends: every LF becomes CR LF, every other byte is copied,
 // a CR included (so an existing CR LF becomes CR CR LF).

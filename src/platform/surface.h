@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The surface through which the program's logic reaches the window system. The logic (the
 // window's procedures, the dispatcher, the operations' window steps) sees only these

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Append mode as a stream: bytes go after the destination's present content through a buffer,
 // and a record may arrive in pieces of any size. The buffer goes out up to its last whole

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The program's one unit of text conversions: its single-byte code page and UTF-8.
 // The code page is Windows-1252: every byte is one character. The five bytes that the code

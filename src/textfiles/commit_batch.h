@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Many replaced files put in place with one sync per file system instead of one per file: each
 // destination takes its new content only once the content of the whole batch is on disk, so a

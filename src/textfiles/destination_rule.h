@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The destination proposed for a source, counted in characters: the source path without its
 // last 4 characters, then "_New.", then the last 3 characters of the path field's text. So

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The encoding that a source is read in, decided from its bytes when it is read: UTF-8 when
 // they are valid UTF-8 and hold a character beyond ASCII or begin with the byte-order mark,

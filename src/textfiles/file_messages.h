@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The sentences that tell the user that a file failed and why, for both programs: UTF-8,
 // paths as given. Where the programs differ, the caller passes its own tail from below.

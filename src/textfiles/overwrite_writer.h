@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Overwrite mode never leaves an emptied or half-written file: the content goes to a temporary
 // file beside the destination, which takes the destination's place only once all of it is

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The one channel through which the source is read, as bytes. A line ends at CR, which is not
 // part of it; an LF right after that CR is consumed with it. Any other LF is an ordinary byte.

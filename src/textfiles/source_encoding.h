@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // How a run reads its source and writes its destination in the source's encoding: the
 // decision on an open source, the UTF-8 byte-order mark passed over in the source and put

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A file handed to the window (named at start, dropped on it): taken as if New had been chosen
 // and the file picked in the dialog, and only while New could be chosen.
 #include "window_fixture.h"

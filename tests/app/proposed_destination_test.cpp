@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The destination proposed for a source lies in the source's folder, and the window and the
 // command line propose the same file: the window for the full path that its dialog gives, the
 // command line for the path as typed in whatever folder it is run from.

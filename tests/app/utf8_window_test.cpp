@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window with UTF-8 sources: shown, prompted and run by characters, the byte-order mark
 // kept first in the destination; UTF-16 and UTF-32 refused.
 #include "window_fixture.h"

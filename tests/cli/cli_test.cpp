@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // quendo-cli as a user meets it: destinations, messages and exit statuses.
 #include "run_cli.h"
 #include "sanitizers.h"

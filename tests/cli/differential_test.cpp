@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // quendo-cli against the reference rewrite of each operation's rule, on random sources.
 #include "reference.h"
 #include "run_cli.h"

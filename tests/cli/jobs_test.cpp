@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Many sources at once (-j): what the user reads, the exit status and every destination are
 // those of one job after another; on a terminal a bar and a summary, nowhere else.
 #include "bound_file.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // quendo-cli with UTF-8 sources: the same bytes as the window, the encoding option, standard
 // input judged on its beginning, UTF-16 and UTF-32 refused.
 #include "reference.h"

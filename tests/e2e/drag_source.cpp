@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A stand-in for a file manager: a small window that, pressed with the mouse, drags one file
 // as a file manager does (a local URL, offering copy, move and link). It prints "trascina" when
 // the drag begins, "offre ACTION" each time the window under the pointer answers with another

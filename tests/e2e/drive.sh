@@ -1,4 +1,8 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Drives the built program in a real X server as a person would: keyboard access keys, typed
 # answers, a check of the files it wrote, byte for byte, and of what its window shows, read
 # as a screen reader reads it. Every wait is for a window, a file or a text, with a deadline.

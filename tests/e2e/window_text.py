@@ -1,4 +1,8 @@
 #!/usr/bin/python3
+
+# SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Prints what the program's main window shows, as its accessibility interface tells a screen
 reader: each text field, each multi-line view and each label, in the window's order, one per
 line as KIND: "TEXT" with the text JSON-escaped. Given a kind and a position (1 for the first,

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Runs a program as a child process with its limits arranged, bounded in time, and killed on
 // request, so that a fault in it can neither stall nor take down the test.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // quendo-cli appending to a destination that another program appends to as well, on a disk
 // that fills: a failure cuts only what this run wrote of its last line.
 #include "cli_call.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // quendo-cli on the bytes and prompt texts that text tools tend to trip over, compared with
 // what each operation must give.
 #include "cli_call.h"

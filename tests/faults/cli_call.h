@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The built quendo-cli as a child process, and the lines it must print on a failure.
 #include "child.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // quendo-cli started with its standard input or output closed: no file it opens takes their
 // place, and a closed stream named as source or destination is refused.
 #include "cli_call.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // quendo-cli against destinations, sources and processes that fail for real.
 #include "cli_call.h"
 #include "fault_env.h"

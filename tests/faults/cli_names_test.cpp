@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // quendo-cli with file names that hold control characters: what reaches the terminal shows
 // them as escapes, so that a name can neither drive the terminal nor forge a message line.
 #include "cli_call.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // quendo-cli replacing destinations that carry more than bytes: owners, special mode bits,
 // access control lists, extended attributes, long names and symbolic links. Each is run with
 // the unnamed temporary and with the named one of file systems that have no unnamed files.

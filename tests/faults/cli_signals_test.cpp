@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // quendo-cli interrupted for real: SIGINT, SIGTERM and SIGHUP during a run end it at a whole
 // record, with the stopped run's message, and leave no temporary; under a shell's file size
 // limit the program reports the failure instead of dying of SIGXFSZ.

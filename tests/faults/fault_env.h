@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Where the faults are made: a small disk that fills and a folder for large files; what a
 // folder and a file hold before and after; the sources that fill a destination.

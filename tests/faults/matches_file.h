@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A sink that compares what the reference rewrites put with a file's content, a piece at a
 // time, so that a result of hundreds of megabytes is never held whole.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A writer removes no file but the temporary it made itself, whatever the files beside the
 // destination are called, and its temporary has no name while it is written.
 #include "fault_env.h"

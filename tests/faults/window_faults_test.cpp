@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window's logic against destinations and sources that fail for real.
 #include "address_space_limit.h"
 #include "child.h"

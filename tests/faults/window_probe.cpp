@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Loads a source in the window's logic, runs one command into a destination and prints what
 // the window said, for the checks that must run as another user.
 //   window_probe SOURCE DESTINATION unix|ascii|fixlen|replace|number [ANSWER...]

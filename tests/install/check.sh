@@ -1,4 +1,8 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Installs the build into a scratch prefix and checks that a desktop and a shell find the
 # programs there: the desktop entry, icons, metainfo, manual pages and completion.
 #   check.sh BUILD_DIR

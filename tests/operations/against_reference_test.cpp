@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Each core against the plain rewrite of its rule, on sources long enough for the block-wise
 // paths: whole, in random parts, and (line-wise) a whole line at once.
 #include "chunks.h"

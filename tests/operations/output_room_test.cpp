@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A whole-text core's output, reserved up front by the core's own outputRoom, never has to move
 // however the source is fed: a run never copies its whole output halfway.
 #include "chunks.h"

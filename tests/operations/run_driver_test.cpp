@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The run driver: lines by the line rule however the source's reads fall, the pauses between
 // lines and chunks, and how a pause, the sink or the source ends a run.
 #include "operations/line_numbering.h"

@@ -1,4 +1,8 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The window's program started from a shell: help and version without a display, one Italian
 # line instead of Qt's abort when there is no display, and usage errors named.
 #   command_line.sh QUENDO

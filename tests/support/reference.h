@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The five rules written the plain way, a whole source at once, to tell what a destination
 // must hold. They share nothing with the program's cores: a fault in a core cannot hide in

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Whether this build runs under AddressSanitizer, whose shadow memory cannot live within an
 // address-space limit.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // An in-memory twin of the window for logic tests: controls hold their state, messages and
 // prompts are recorded, prompt and dialog answers come from a script, yields are counted.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // UTF-8 sources through each operation, with the exact destination: the window (answers at its
 // prompts) and the command line (the same texts as options) must both give these bytes.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The views hold code-page bytes: every byte comes back as it went in or was typed.
 #include "platform/qt/byte_view.h"
 #include "qt_printers.h"

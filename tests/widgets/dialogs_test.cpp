@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window's boxes, prompts and file dialog, in Italian, and the program's end.
 #include "platform/qt/qt_window.h"
 #include "qt_printers.h"

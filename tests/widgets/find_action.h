@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The window's menu items and menus by their names: a menu stands for the action that opens it.
 #include <QAction>

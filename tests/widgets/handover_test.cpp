@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Files handed to the real window by a drop, and where the window goes on screens of every
 // size. The screen is the test's own: see CMakeLists.txt for the screens it runs on.
 #include "app/frm_clear.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The real window and its logic together, offscreen: what is enabled before, during and after
 // a run, Stop during a yielding run, and commands chosen while a run holds the source.
 #include "app/frm_clear.h"

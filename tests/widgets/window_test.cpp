@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window as the user sees it: layout, menus, initial states, fonts, ruler and status bar.
 #include "find_action.h"
 #include "platform/qt/qt_window.h"

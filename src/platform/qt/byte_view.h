@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A multi-line view of text bytes on the editing component, drawn in a fixed cell of kCellWidth
 // pixels a character. Code-page bytes are held as UTF-8 inside it, one character a byte; UTF-8

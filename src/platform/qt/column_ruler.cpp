@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "platform/qt/column_ruler.h"
 
 #include "platform/qt/byte_view.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The static ruler between the source view and the destination field: a line, a tick every
 // ten character cells of the views and the column numbers above the ticks.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The program's one window on Qt: a fixed-size main window that owns every control the logic
 // drives and implements the surface over them. Its menus hand their commands to the handler.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The status bar: three sunken panels of fixed width side by side from the left edge. The
 // third one runs past the bar's right edge and is cut there.
