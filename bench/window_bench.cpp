@@ -136,12 +136,12 @@ int main(int argc, char **argv)
         std::deque<QString> answers;
     };
     const Row rows[] = {
-        { "Unix >> Windows", lf, Command::Unix, {} },
-        { "Codice ASCII (;)", semi, Command::Ascii, { QStringLiteral(";") } },
-        { "Lunghezza fissa (10)", crlf, Command::FixLen, { QStringLiteral("10") } },
-        { "Trova e sostituisci", crlf, Command::FindReplace,
+        { "Unix >> Windows", lf, Operation::Unix, {} },
+        { "Codice ASCII (;)", semi, Operation::Ascii, { QStringLiteral(";") } },
+        { "Lunghezza fissa (10)", crlf, Operation::FixLen, { QStringLiteral("10") } },
+        { "Trova e sostituisci", crlf, Operation::FindReplace,
             { QStringLiteral("alpha"), QStringLiteral("ALFA") } },
-        { "Numeri di riga", crlf, Command::NumberLines, {} },
+        { "Numeri di riga", crlf, Operation::NumberLines, {} },
     };
     for (const auto &row : rows) {
         load(row.source);

@@ -66,44 +66,20 @@ void Frm_clear::Form_Load()
 void Frm_clear::command(Command command)
 {
     // While a run lasts only Stop and Exit act: the run holds the one source channel.
-    switch (command) {
-    case Command::Exit:
+    if (command == Command::Exit) {
         mnuEsci_Click();
         return;
-    case Command::Stop:
+    }
+    if (command == Command::Stop) {
         mnu_stop_Click();
         return;
-    default:
-        break;
     }
     if (m_running)
         return;
-    switch (command) {
-    case Command::New:
+    if (const std::optional<Operation> operation = command.operation())
+        clickOperation(*operation);
+    else
         mnu_nuovo_Click();
-        break;
-    case Command::Ascii:
-        mnuASCII_Click();
-        break;
-    case Command::Split:
-        mnuDividi_Click();
-        break;
-    case Command::FixLen:
-        mnuFixLen_Click();
-        break;
-    case Command::NumberLines:
-        mnuNumeriRiga_Click();
-        break;
-    case Command::FindReplace:
-        mnuTRovaSostituisci_Click();
-        break;
-    case Command::Unix:
-        mnuUnix_Click();
-        break;
-    case Command::Exit:
-    case Command::Stop:
-        break;
-    }
 }
 
 bool Frm_clear::acceptsSource() const
@@ -141,41 +117,11 @@ void Frm_clear::mnuEsci_Click()
     m_surface.endProgram();
 }
 
-void Frm_clear::mnuASCII_Click()
-{
-    clickOperation(Operation::Ascii);
-}
-
-void Frm_clear::mnuFixLen_Click()
-{
-    clickOperation(Operation::FixLen);
-}
-
-void Frm_clear::mnuUnix_Click()
-{
-    clickOperation(Operation::Unix);
-}
-
-void Frm_clear::mnuTRovaSostituisci_Click()
-{
-    clickOperation(Operation::FindReplace);
-}
-
-void Frm_clear::mnuDividi_Click()
-{
-    clickOperation(Operation::Split);
-}
-
-void Frm_clear::mnuNumeriRiga_Click()
-{
-    clickOperation(Operation::NumberLines);
-}
-
-// Each menu item stores its operation's name, which the dispatcher then compares.
+// A chosen item stores its operation's name, and the run is given the operation itself.
 void Frm_clear::clickOperation(Operation operation)
 {
-    m_state.operation = QString::fromLatin1(rowOf(operation).windowName);
-    RunOperation();
+    m_state.operation = QString::fromUtf8(rowOf(operation).windowName);
+    RunOperation(operation);
 }
 
 } // namespace quendo

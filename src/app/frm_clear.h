@@ -51,12 +51,6 @@ public:
     void mnu_nuovo_Click();
     void mnu_stop_Click();
     void mnuEsci_Click();
-    void mnuASCII_Click();
-    void mnuFixLen_Click();
-    void mnuUnix_Click();
-    void mnuTRovaSostituisci_Click();
-    void mnuDividi_Click();
-    void mnuNumeriRiga_Click();
 
     const WorkState &state() const { return m_state; }
     bool running() const { return m_running; }
@@ -73,7 +67,7 @@ private:
     // False (after telling the user) when the open source is not a regular file, or larger than
     // the window can hold.
     bool sourceFits(bool atRun);
-    void RunOperation();
+    void RunOperation(Operation operation);
     // The operation's own steps, with the source open and the destination checked.
     void dispatch(Operation operation);
 

@@ -304,7 +304,7 @@ bool Frm_clear::askBytes(const QString &prompt, std::string &answer, QString *ty
     return true;
 }
 
-void Frm_clear::RunOperation()
+void Frm_clear::RunOperation(Operation operation)
 {
     m_running = true;
     m_state.stop_request.clear();
@@ -315,9 +315,8 @@ void Frm_clear::RunOperation()
     m_pacer.restart();
     m_linesAppended = 0;
 
-    const std::optional<Operation> op = operationFromName(m_state.operation.toStdString());
     // Every operation but the unfinished split writes the destination.
-    const bool writes = op && *op != Operation::Split;
+    const bool writes = operation != Operation::Split;
     bool ready = m_source.open(QFile::encodeName(m_state.source_path).toStdString());
     if (!ready)
         m_surface.showMessage(text::cannotOpenSource(m_state.source_path, m_source.error().error));
@@ -325,9 +324,9 @@ void Frm_clear::RunOperation()
     ready = ready && sourceFits(true);
     if (ready)
         skipByteOrderMark(m_source, m_encoding);
-    if (ready && op && (!writes || destinationIsNotSource(destinationPath()))) {
+    if (ready && (!writes || destinationIsNotSource(destinationPath()))) {
         try {
-            dispatch(*op);
+            dispatch(operation);
         } catch (const std::bad_alloc &) {
             // What the run held is freed by now; the source and the files are as it left them.
             m_surface.showMessage(text::outOfMemory(m_state.source_path, m_linesAppended));

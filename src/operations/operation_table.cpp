@@ -5,14 +5,6 @@
 
 namespace quendo {
 
-std::optional<Operation> operationFromName(std::string_view name)
-{
-    for (const OperationRow &row : kOperations)
-        if (row.windowName == name)
-            return row.operation;
-    return std::nullopt;
-}
-
 std::optional<Operation> operationFromCliName(std::string_view name)
 {
     for (const OperationRow &row : kOperations)

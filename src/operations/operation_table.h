@@ -2,9 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// The operations, one row each: the name that the window's menu handler stores and the run
-// dispatcher compares, the command line's name, how the destination is written and what the
-// user gives before the run. The window, its menus and the command line all read this table.
+// The operations, one row each: the window's menu and item, the name that a chosen item stores
+// in `operation`, the command line's name, how the destination is written and what the user
+// gives before the run. The window's menus and commands and the command line all read this
+// table.
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -13,7 +14,10 @@
 namespace quendo {
 
 // In the order of the table's rows.
-enum class Operation { Ascii, Split, FixLen, NumberLines, FindReplace, Unix };
+enum class Operation { Ascii, FixLen, Unix, FindReplace, Split, NumberLines };
+
+// The window's two menus of operations.
+enum class Menu { Filtri, Utility };
 
 // What an operation asks for, each a bit; asked in this order.
 enum Input : unsigned {
@@ -27,7 +31,9 @@ enum Input : unsigned {
 struct OperationRow
 {
     Operation operation;
-    std::string_view windowName; // what the menu handler stores in `operation`
+    Menu menu; // the items of a menu stand in the order of their rows
+    std::string_view item; // the item's text (UTF-8), "&" before its access key
+    std::string_view windowName; // what a chosen item stores in `operation`; its object is mnu+it
     std::string_view cliName; // empty when the command line does not offer it
     bool appendsLines; // records appended line by line; otherwise the destination is replaced
     unsigned inputs; // Input bits
@@ -36,12 +42,16 @@ struct OperationRow
 };
 
 inline constexpr std::array<OperationRow, 6> kOperations = { {
-    { Operation::Ascii, "ASCII", "ascii", false, kTerminator },
-    { Operation::Split, "Dividi", {}, false, kNoInput },
-    { Operation::FixLen, "FixLen", "fixlen", false, kLength },
-    { Operation::NumberLines, "NumeriRiga", "number", true, kNoInput },
-    { Operation::FindReplace, "TRovaSostituisci", "replace", true, kFind | kReplacement },
-    { Operation::Unix, "Unix", "unix", false, kNoInput },
+    { Operation::Ascii, Menu::Filtri, "Codice &ASCII di fine riga", "ASCII", "ascii", false,
+        kTerminator },
+    { Operation::FixLen, Menu::Filtri, "Righe a &lunghezza fissa", "FixLen", "fixlen", false,
+        kLength },
+    { Operation::Unix, Menu::Filtri, "&Unix >> Windows", "Unix", "unix", false, kNoInput },
+    { Operation::FindReplace, Menu::Utility, "&Trova e sostituisci", "TRovaSostituisci", "replace",
+        true, kFind | kReplacement },
+    { Operation::Split, Menu::Utility, "Dividi in più files", "Dividi", {}, false, kNoInput },
+    { Operation::NumberLines, Menu::Utility, "Inserisci &numeri di riga", "NumeriRiga", "number",
+        true, kNoInput },
 } };
 
 constexpr const OperationRow &rowOf(Operation operation)
@@ -57,10 +67,6 @@ constexpr bool rowsInEnumOrder()
     return true;
 }
 static_assert(rowsInEnumOrder(), "rowOf indexes the table by the enum");
-
-// The first row whose window name equals name, whole and case-sensitive; nullopt when none
-// does.
-std::optional<Operation> operationFromName(std::string_view name);
 
 // The row with this command-line name.
 std::optional<Operation> operationFromCliName(std::string_view name);

@@ -15,6 +15,7 @@
 #include <functional>
 #include <future>
 #include <optional>
+#include <variant>
 
 namespace quendo {
 
@@ -104,31 +105,31 @@ struct Controls
     Switch &mnu_stop;
 };
 
-// The commands that the menus give: New, Exit, Stop, and one for each operation of the table.
-enum class Command {
-    Ascii = int(Operation::Ascii),
-    Split = int(Operation::Split),
-    FixLen = int(Operation::FixLen),
-    NumberLines = int(Operation::NumberLines),
-    FindReplace = int(Operation::FindReplace),
-    Unix = int(Operation::Unix),
-    New = 100,
-    Exit,
-    Stop,
-};
-
-// The operation that a command runs; nullopt for New, Exit and Stop.
-constexpr std::optional<Operation> operationOf(Command command)
+// A command that the menus give: New, Exit, Stop, or an operation of the table to run.
+class Command
 {
-    switch (command) {
-    case Command::New:
-    case Command::Exit:
-    case Command::Stop:
-        return std::nullopt;
-    default:
-        return Operation(int(command));
+public:
+    enum Action { New, Exit, Stop };
+    constexpr Command(Action action)
+        : m_what(action)
+    {
     }
-}
+    constexpr Command(Operation operation)
+        : m_what(operation)
+    {
+    }
+    // The operation that the command runs; nullopt for New, Exit and Stop.
+    constexpr std::optional<Operation> operation() const
+    {
+        if (const Operation *operation = std::get_if<Operation>(&m_what))
+            return *operation;
+        return std::nullopt;
+    }
+    friend constexpr bool operator==(const Command &, const Command &) = default;
+
+private:
+    std::variant<Action, Operation> m_what;
+};
 
 class CommandHandler
 {

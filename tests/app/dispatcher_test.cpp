@@ -10,23 +10,28 @@ class DispatcherTest : public WindowTest
 {
 };
 
-TEST(OperationNames, MapWholeAndCaseSensitive)
+TEST_F(DispatcherTest, EachItemStoresItsOperationsName)
 {
-    EXPECT_EQ(operationFromName("ASCII"), Operation::Ascii);
-    EXPECT_EQ(operationFromName("Dividi"), Operation::Split);
-    EXPECT_EQ(operationFromName("FixLen"), Operation::FixLen);
-    EXPECT_EQ(operationFromName("NumeriRiga"), Operation::NumberLines);
-    EXPECT_EQ(operationFromName("TRovaSostituisci"), Operation::FindReplace);
-    EXPECT_EQ(operationFromName("Unix"), Operation::Unix);
-    for (const char *other : { "unix", "ASCII ", "Trovasostituisci", "" })
-        EXPECT_EQ(operationFromName(other), std::nullopt) << other;
+    const std::pair<Operation, QString> names[] = {
+        { Operation::Ascii, QStringLiteral("ASCII") },
+        { Operation::Split, QStringLiteral("Dividi") },
+        { Operation::FixLen, QStringLiteral("FixLen") },
+        { Operation::NumberLines, QStringLiteral("NumeriRiga") },
+        { Operation::FindReplace, QStringLiteral("TRovaSostituisci") },
+        { Operation::Unix, QStringLiteral("Unix") },
+    };
+    load("uno\r\n");
+    for (const auto &[operation, name] : names) {
+        run(operation);
+        EXPECT_EQ(w.state().operation, name);
+    }
 }
 
 TEST_F(DispatcherTest, SplitOnlySaysItIsNotDone)
 {
     load("uno\r\n");
     s.ed_file_new.setBytes("earlier");
-    run(Command::Split);
+    run(Operation::Split);
     EXPECT_EQ(s.messages, QStringList { QStringLiteral("Funzionalità non completata!") });
     EXPECT_FALSE(fileExists(destination()));
     EXPECT_EQ(s.ed_file.bytes(), QByteArray("uno\r\n"));
@@ -41,7 +46,7 @@ TEST_F(DispatcherTest, RefusedTerminatorEntriesRunNothing)
     for (QString entry : { QString(), QStringLiteral(" "), QStringLiteral("   "),
              QStringLiteral(";;"), QStringLiteral("59"), QStringLiteral("; ;") }) {
         SCOPED_TRACE(entry.toStdString());
-        run(Command::Ascii, { entry });
+        run(Operation::Ascii, { entry });
         EXPECT_EQ(s.prompts, QStringList { QStringLiteral("Inserire il carattere terminatore:") });
         EXPECT_EQ(s.messages, QStringList { QStringLiteral("Inserire al max un carattere!") });
         EXPECT_FALSE(fileExists(destination()));
@@ -49,23 +54,23 @@ TEST_F(DispatcherTest, RefusedTerminatorEntriesRunNothing)
         expectAfterRun();
     }
     // The next run opens the source as usual.
-    run(Command::Ascii, { QStringLiteral("  ;  ") });
+    run(Operation::Ascii, { QStringLiteral("  ;  ") });
     EXPECT_EQ(destinationBytes(), "a\r\nb\r\n\r\n");
 }
 
 TEST_F(DispatcherTest, TerminatorTestTrimsSpacesOnly)
 {
     load("a\tb");
-    run(Command::Ascii, { QStringLiteral("\t") });
+    run(Operation::Ascii, { QStringLiteral("\t") });
     EXPECT_EQ(destinationBytes(), "a\r\nb\r\n");
-    run(Command::Ascii, { QStringLiteral(" \t ") });
+    run(Operation::Ascii, { QStringLiteral(" \t ") });
     EXPECT_EQ(destinationBytes(), "a\r\nb\r\n");
 }
 
 TEST_F(DispatcherTest, FindAndReplaceAsksBothTextsEvenWhenCancelled)
 {
     load("abc\r\n\r\n");
-    run(Command::FindReplace, {});
+    run(Operation::FindReplace, {});
     EXPECT_EQ(
         s.prompts, (QStringList { QStringLiteral("Trova:"), QStringLiteral("Sostituisci con:") }));
     // Two empty texts: the empty find text is found in the non-empty line only.
@@ -85,7 +90,7 @@ TEST_F(DispatcherTest, EveryRunSetsTheRangeFromTheLineCountAndEndsAtZero)
         busyDuringRun = s.busy;
         stopDuringRun = s.mnu_stop.isEnabled();
     };
-    run(Command::NumberLines);
+    run(Operation::NumberLines);
     EXPECT_EQ(minDuringRun, 0.0f);
     EXPECT_EQ(maxDuringRun, 3.0f);
     EXPECT_TRUE(busyDuringRun);
@@ -97,7 +102,7 @@ TEST_F(DispatcherTest, NewIsGreyedAfterLoadingAndAvailableAfterTheFirstRun)
 {
     load("a\r\n");
     EXPECT_FALSE(s.isAvailable(Command::New));
-    run(Command::Unix);
+    run(Operation::Unix);
     EXPECT_TRUE(s.isAvailable(Command::New));
     EXPECT_FALSE(s.isAvailable(Command::Stop));
 }
@@ -106,30 +111,31 @@ TEST_F(DispatcherTest, TheDestinationFieldIsReadWhenTheRunWrites)
 {
     load("a\nb");
     s.ed_path_dest.setText(q(dir.path("altro.txt")));
-    run(Command::Unix);
+    run(Operation::Unix);
     EXPECT_EQ(readFile(dir.path("altro.txt")), "a\r\nb\r\n");
     EXPECT_FALSE(fileExists(dir.path("a_New.txt")));
     // The path field changes nothing: runs open the chosen source.
     s.ed_path.setText(q(dir.path("nothing.txt")));
-    run(Command::Unix);
+    run(Operation::Unix);
     EXPECT_TRUE(s.messages.isEmpty());
 }
 
 TEST_F(DispatcherTest, CommandsChosenDuringARunDoNotStartAnother)
 {
     load("1\r\n2\r\n3\r\n4\r\n");
-    run(Command::Unix); // New becomes available after a run
+    run(Operation::Unix); // New becomes available after a run
     QStringList availableDuringRun;
     int handled = 0;
     s.onYield = [&](int) {
-        for (Command c : { Command::New, Command::Unix, Command::Ascii, Command::FixLen,
-                 Command::FindReplace, Command::Split, Command::NumberLines })
+        for (Command c : std::initializer_list<Command> { Command::New, Operation::Unix,
+                 Operation::Ascii, Operation::FixLen, Operation::FindReplace, Operation::Split,
+                 Operation::NumberLines })
             if (s.choose(c))
                 ++handled;
         availableDuringRun << (s.isAvailable(Command::Stop) ? "Stop" : "");
         availableDuringRun << (s.isAvailable(Command::Exit) ? "Exit" : "");
     };
-    run(Command::NumberLines);
+    run(Operation::NumberLines);
     EXPECT_EQ(handled, 0);
     EXPECT_TRUE(availableDuringRun.contains("Stop"));
     EXPECT_TRUE(availableDuringRun.contains("Exit"));
@@ -144,7 +150,7 @@ TEST_F(DispatcherTest, ExitDuringALineRunKeepsTheLinesAlreadyWritten)
         if (n == 3)
             s.choose(Command::Exit);
     };
-    EXPECT_THROW(run(Command::NumberLines), ProgramEnded);
+    EXPECT_THROW(run(Operation::NumberLines), ProgramEnded);
     EXPECT_EQ(destinationBytes(), "1:\t1\r\n\r\n2:\t2\r\n\r\n");
 }
 
@@ -155,7 +161,7 @@ TEST_F(DispatcherTest, StopEndsAYieldingRunAtItsNextStep)
         if (n == 3)
             s.choose(Command::Stop);
     };
-    run(Command::NumberLines);
+    run(Operation::NumberLines);
     EXPECT_EQ(destinationBytes(), "1:\t1\r\n\r\n2:\t2\r\n\r\n");
     ASSERT_EQ(s.messages.size(), 1);
     EXPECT_TRUE(
@@ -166,7 +172,7 @@ TEST_F(DispatcherTest, StopEndsAYieldingRunAtItsNextStep)
     // A stopped run leaves no request behind, and a Stop chosen outside a run is dropped too.
     s.onYield = nullptr;
     s.choose(Command::Stop); // not available: nothing happens
-    run(Command::FindReplace, { "x", "y" });
+    run(Operation::FindReplace, { "x", "y" });
     EXPECT_EQ(s.messages, QStringList { QStringLiteral("Linee analizzate: 0") });
 }
 
@@ -177,7 +183,7 @@ TEST_F(DispatcherTest, StopDuringFixedLengthWritesNoDestination)
         if (n == 2)
             s.choose(Command::Stop);
     };
-    run(Command::FixLen, { "10" });
+    run(Operation::FixLen, { "10" });
     EXPECT_FALSE(fileExists(destination()));
     EXPECT_EQ(s.messages,
         QStringList { QStringLiteral(
@@ -190,6 +196,6 @@ TEST_F(DispatcherTest, AStopChosenBeforeARunDoesNotEndIt)
 {
     load("1\r\n2\r\n");
     s.choose(Command::Stop); // state C: Stop is available and only records the request
-    run(Command::NumberLines);
+    run(Operation::NumberLines);
     EXPECT_EQ(s.messages, QStringList { QStringLiteral("Linee analizzate: 2") });
 }

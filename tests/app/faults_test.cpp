@@ -22,7 +22,7 @@ TEST_F(FaultsTest, FixedLengthRefusesEveryReplyThatIsNotAUsableLength)
              QStringLiteral("3,0"), QStringLiteral("32768"), QStringLiteral("-32769"),
              QStringLiteral("99999999999"), QStringLiteral("4 4"), QStringLiteral("+") }) {
         SCOPED_TRACE(reply.toStdString());
-        run(Command::FixLen, { reply });
+        run(Operation::FixLen, { reply });
         EXPECT_EQ(s.messages, QStringList { QStringLiteral("Numero di caratteri non valido!") });
         EXPECT_FALSE(fileExists(destination()));
         EXPECT_EQ(s.ed_file_new.bytes(), QByteArray());
@@ -30,10 +30,10 @@ TEST_F(FaultsTest, FixedLengthRefusesEveryReplyThatIsNotAUsableLength)
         expectAfterRun();
     }
     for (QString reply : { QStringLiteral(" 4 "), QStringLiteral("+4"), QStringLiteral("\t4") }) {
-        run(Command::FixLen, { reply });
+        run(Operation::FixLen, { reply });
         EXPECT_EQ(destinationBytes(), "\r\nabc\r\ndef\r\n") << reply.toStdString();
     }
-    run(Command::FixLen, { QStringLiteral("32767") });
+    run(Operation::FixLen, { QStringLiteral("32767") });
     EXPECT_EQ(destinationBytes(), "\r\nabcdef\r\n");
 }
 
@@ -41,7 +41,7 @@ TEST_F(FaultsTest, ASourceGoneSinceLoadingIsNamedAndNothingIsWritten)
 {
     std::string path = load("a\nb");
     std::filesystem::remove(path);
-    for (Command c : { Command::Unix, Command::NumberLines }) {
+    for (Command c : { Operation::Unix, Operation::NumberLines }) {
         run(c);
         ASSERT_EQ(s.messages.size(), 1);
         EXPECT_TRUE(s.messages[0].contains(q(path)));
@@ -60,11 +60,11 @@ TEST_F(FaultsTest, ADestinationThatCannotBeWrittenIsNamedAndTheEarlierFileStays)
         std::vector<QString> answers;
     };
     const Case cases[]
-        = { { Command::Unix, {} }, { Command::Ascii, { ";" } }, { Command::FixLen, { "3" } },
-              { Command::FindReplace, { "a", "b" } }, { Command::NumberLines, {} } };
+        = { { Operation::Unix, {} }, { Operation::Ascii, { ";" } }, { Operation::FixLen, { "3" } },
+              { Operation::FindReplace, { "a", "b" } }, { Operation::NumberLines, {} } };
     const std::string missing = dir.path("manca/out.txt");
     for (const auto &c : cases) {
-        SCOPED_TRACE(int(c.command));
+        SCOPED_TRACE(int(*c.command.operation()));
         s.ed_path_dest.setText(q(missing));
         s.promptAnswers.assign(c.answers.begin(), c.answers.end());
         s.messages.clear();
@@ -78,9 +78,9 @@ TEST_F(FaultsTest, ADestinationThatCannotBeWrittenIsNamedAndTheEarlierFileStays)
     }
     // A folder as destination, in both modes.
     s.ed_path_dest.setText(q(dir.path()));
-    run(Command::Unix);
+    run(Operation::Unix);
     EXPECT_TRUE(s.messages.last().contains(QStringLiteral("è una cartella")));
-    run(Command::NumberLines);
+    run(Operation::NumberLines);
     EXPECT_TRUE(s.messages.last().contains(QStringLiteral("alla riga 1")));
     EXPECT_EQ(readFile(source), "a\r\nb\r\n");
 }
@@ -89,7 +89,7 @@ TEST_F(FaultsTest, AppendingOnAFullDeviceSaysWhichLineFailed)
 {
     load("a\r\nb\r\n");
     s.ed_path_dest.setText(QStringLiteral("/dev/full"));
-    run(Command::NumberLines);
+    run(Operation::NumberLines);
     ASSERT_EQ(s.messages.size(), 1);
     EXPECT_EQ(s.messages[0],
         QStringLiteral("Impossibile scrivere il file di destinazione «/dev/full» alla "
@@ -107,9 +107,9 @@ TEST_F(FaultsTest, TheSourceItselfIsRefusedAsDestinationByAnySpelling)
     ::link(source.c_str(), dir.path("hard.txt").c_str());
     for (const std::string &spelling : { source, dir.path("./a.txt"), dir.path("sub/../a.txt"),
              dir.path("link.txt"), dir.path("hard.txt") }) {
-        for (Command c :
-            { Command::Unix, Command::FixLen, Command::FindReplace, Command::NumberLines }) {
-            SCOPED_TRACE(spelling + " " + std::to_string(int(c)));
+        for (Command c : { Operation::Unix, Operation::FixLen, Operation::FindReplace,
+                 Operation::NumberLines }) {
+            SCOPED_TRACE(spelling + " " + std::to_string(int(*c.operation())));
             s.ed_path_dest.setText(q(spelling));
             run(c, { "3", "x" });
             ASSERT_EQ(s.messages.size(), 1);
@@ -128,7 +128,7 @@ TEST_F(FaultsTest, SwitchingTheDestinationToTheSourceDuringARunStopsIt)
         if (n == 2)
             s.ed_path_dest.setText(q(source));
     };
-    run(Command::NumberLines);
+    run(Operation::NumberLines);
     EXPECT_EQ(readFile(source), "1\r\n2\r\n3\r\n");
     EXPECT_EQ(readFile(dir.path("a_New.txt")), "1:\t1\r\n\r\n");
     EXPECT_EQ(s.messages.size(), 1);
@@ -139,7 +139,7 @@ TEST_F(FaultsTest, AnEmptySourceReadsAndWritesNoLine)
 {
     load("");
     EXPECT_EQ(s.StatusBar1.panelText(3), QStringLiteral("0 linee"));
-    for (Command c : { Command::FindReplace, Command::NumberLines }) {
+    for (Command c : { Operation::FindReplace, Operation::NumberLines }) {
         run(c, { "a", "b" });
         EXPECT_EQ(s.messages, QStringList { QStringLiteral("Linee analizzate: 0") });
         EXPECT_FALSE(fileExists(destination()));
@@ -152,7 +152,7 @@ TEST_F(FaultsTest, APromptAnswerTheCodePageCannotHoldIsRefused)
 {
     load("a;b\r\n");
     const QString typed = QStringLiteral("\u0101");
-    for (Command c : { Command::Ascii, Command::FindReplace, Command::FixLen }) {
+    for (Command c : { Operation::Ascii, Operation::FindReplace, Operation::FixLen }) {
         run(c, { typed, typed });
         ASSERT_EQ(s.messages.size(), 1);
         EXPECT_TRUE(s.messages[0].contains(QStringLiteral("non può rappresentare")));
@@ -161,7 +161,7 @@ TEST_F(FaultsTest, APromptAnswerTheCodePageCannotHoldIsRefused)
         expectAfterRun();
     }
     // Characters the code page holds beyond ASCII are fine.
-    run(Command::FindReplace, { QStringLiteral("a"), QStringLiteral("€") });
+    run(Operation::FindReplace, { QStringLiteral("a"), QStringLiteral("€") });
     EXPECT_EQ(destinationBytes(), "\x80;b\r\n");
 }
 
@@ -173,7 +173,7 @@ TEST_F(FaultsTest, TheDestinationFieldEditedDuringALineRunTakesEffectAtTheNextLi
         if (n == 3)
             s.ed_path_dest.setText(q(other));
     };
-    run(Command::NumberLines);
+    run(Operation::NumberLines);
     EXPECT_EQ(readFile(dir.path("a_New.txt")), "1:\t1\r\n\r\n2:\t2\r\n\r\n");
     EXPECT_EQ(readFile(other), "3:\t3\r\n\r\n");
 }
@@ -192,14 +192,14 @@ TEST_F(FaultsTest, ASourceTooLargeToShowIsRefusedWithItsSize)
         s.messages[0].contains(QStringLiteral("troppo grande per essere mostrato: 3072 MB")))
         << s.messages[0].toStdString();
     EXPECT_TRUE(s.isAvailable(Command::New));
-    EXPECT_FALSE(s.isAvailable(Command::Unix));
+    EXPECT_FALSE(s.isAvailable(Operation::Unix));
 }
 
 TEST_F(FaultsTest, AnEmptyDestinationFieldIsRefusedBeforeAnythingIsAsked)
 {
     load("a\r\n");
     s.ed_path_dest.setText({});
-    for (Command c : { Command::Unix, Command::Ascii, Command::NumberLines }) {
+    for (Command c : { Operation::Unix, Operation::Ascii, Operation::NumberLines }) {
         run(c, { ";" });
         EXPECT_EQ(s.messages,
             QStringList { QStringLiteral("Nessun file di destinazione indicato: "
@@ -221,7 +221,7 @@ TEST_F(FaultsTest, TheLargestSourceShownFollowsTheMemoryAvailable)
     EXPECT_TRUE(s.messages[0].contains(q(large)));
     EXPECT_TRUE(s.messages[0].contains(QStringLiteral("troppo grande per essere mostrato")))
         << s.messages[0].toStdString();
-    EXPECT_FALSE(s.isAvailable(Command::Unix));
+    EXPECT_FALSE(s.isAvailable(Operation::Unix));
 
     const std::string fits = dir.write("fits.txt", std::string(1u << 20, 'x'));
     s.messages.clear();
@@ -229,7 +229,7 @@ TEST_F(FaultsTest, TheLargestSourceShownFollowsTheMemoryAvailable)
     ASSERT_TRUE(s.choose(Command::New));
     EXPECT_TRUE(s.messages.isEmpty());
     EXPECT_EQ(s.ed_file.bytes().size(), (1 << 20) + 2);
-    EXPECT_TRUE(s.isAvailable(Command::Unix));
+    EXPECT_TRUE(s.isAvailable(Operation::Unix));
 }
 
 TEST_F(FaultsTest, ARunTakesTheSourceThatTheLoadTookWhateverMemoryIsLeftBesideIt)
@@ -239,13 +239,13 @@ TEST_F(FaultsTest, ARunTakesTheSourceThatTheLoadTookWhateverMemoryIsLeftBesideIt
     const std::string source = load(content);
     // Holding the source leaves less beside it than a new load of the same size would need.
     s.memoryAvailable = 1u << 20;
-    run(Command::Unix);
+    run(Operation::Unix);
     EXPECT_TRUE(s.messages.isEmpty()) << s.messages.join('|').toStdString();
     EXPECT_TRUE(destinationBytes() == content + "\r\n");
 
     // A source grown past what the load took is refused.
     std::ofstream(source, std::ios::app) << "y";
-    run(Command::Unix);
+    run(Operation::Unix);
     ASSERT_EQ(s.messages.size(), 1);
     EXPECT_TRUE(s.messages[0].contains(QStringLiteral("troppo grande per essere mostrato: 1 MB")))
         << s.messages[0].toStdString();

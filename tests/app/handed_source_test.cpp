@@ -25,7 +25,7 @@ Seen seen(const TestSurface &s)
 {
     return { s.messages, s.ed_path.text(), s.ed_path_dest.text(), s.StatusBar1.panelText(3),
         s.ed_file.bytes(), s.ed_file_new.bytes(), s.isAvailable(Command::New),
-        s.isAvailable(Command::Unix), s.isAvailable(Command::NumberLines),
+        s.isAvailable(Operation::Unix), s.isAvailable(Operation::NumberLines),
         s.isAvailable(Command::Stop), s.Frame_work.isEnabled() && s.Frame_path.isEnabled() };
 }
 
@@ -90,7 +90,7 @@ TEST_F(HandedSourceTest, IsTakenAsIfPickedInTheDialog)
     EXPECT_EQ(s2.StatusBar1.panelText(3), QStringLiteral("3 linee"));
     EXPECT_EQ(s2.ed_path_dest.text(), q(dir.path("dati_New.txt")));
     EXPECT_FALSE(s2.isAvailable(Command::New));
-    EXPECT_TRUE(s2.isAvailable(Command::Unix));
+    EXPECT_TRUE(s2.isAvailable(Operation::Unix));
 }
 
 TEST_F(HandedSourceTest, IsTakenOnlyWhileNewCouldBeChosen)
@@ -111,7 +111,7 @@ TEST_F(HandedSourceTest, IsTakenOnlyWhileNewCouldBeChosen)
     EXPECT_EQ(s.ed_file.bytes(), shown);
     EXPECT_EQ(s.ed_path.text(), q(dir.path("a.txt")));
 
-    run(Command::Split);
+    run(Operation::Split);
     EXPECT_TRUE(w.acceptsSource()); // state E
 
     // During a run that yields.
@@ -122,7 +122,7 @@ TEST_F(HandedSourceTest, IsTakenOnlyWhileNewCouldBeChosen)
         duringRun = w.acceptsSource();
         w.openSource(q(other));
     };
-    run(Command::NumberLines);
+    run(Operation::NumberLines);
     s.onYield = nullptr;
     EXPECT_FALSE(duringRun);
     EXPECT_EQ(s.ed_path.text(), q(dir.path("a.txt")));

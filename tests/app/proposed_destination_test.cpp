@@ -61,7 +61,7 @@ TEST_F(ProposedDestination, LiesInTheSourcesFolderAndIsTheSameInBothPrograms)
 
         load("uno\ndue", c.source);
         EXPECT_EQ(destination(), dir.path(c.destination));
-        run(Command::Unix);
+        run(Operation::Unix);
         EXPECT_EQ(readFile(dir.path(c.destination)), "uno\r\ndue\r\n");
         std::filesystem::remove(dir.path(c.destination));
         std::filesystem::remove(dir.path(c.source));

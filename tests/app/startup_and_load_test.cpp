@@ -20,8 +20,9 @@ TEST(StartUp, GreetsBeforeShowingTheFolderAndOpensInStateA)
     EXPECT_FALSE(s.Frame_path.isEnabled());
     EXPECT_TRUE(s.isAvailable(Command::New));
     EXPECT_TRUE(s.isAvailable(Command::Exit));
-    for (Command c : { Command::Ascii, Command::FixLen, Command::Unix, Command::FindReplace,
-             Command::Split, Command::NumberLines, Command::Stop })
+    for (Command c :
+        std::initializer_list<Command> { Operation::Ascii, Operation::FixLen, Operation::Unix,
+            Operation::FindReplace, Operation::Split, Operation::NumberLines, Command::Stop })
         EXPECT_FALSE(s.isAvailable(c));
     EXPECT_EQ(s.ProgressBar1.value(), 0.0f);
 }
@@ -62,11 +63,11 @@ TEST_F(LoadTest, ShowsTheSourceWithItsLineCountAndProposesTheDestination)
         EXPECT_TRUE(s.messages.isEmpty());
         // State C: New greyed, the operations and Stop available.
         EXPECT_FALSE(s.isAvailable(Command::New));
-        EXPECT_TRUE(s.isAvailable(Command::Unix));
-        EXPECT_TRUE(s.isAvailable(Command::NumberLines));
+        EXPECT_TRUE(s.isAvailable(Operation::Unix));
+        EXPECT_TRUE(s.isAvailable(Operation::NumberLines));
         EXPECT_TRUE(s.isAvailable(Command::Stop));
         // A run makes New available again for the next case.
-        run(Command::Split);
+        run(Operation::Split);
     }
 }
 
@@ -80,7 +81,7 @@ TEST_F(LoadTest, TheDialogGetsThePlaceholderAndTheFilter)
 TEST_F(LoadTest, ACancelledDialogLeavesNoOperationToStart)
 {
     load("uno\r\n");
-    run(Command::Split);
+    run(Operation::Split);
     s.dialogAnswers.push_back(std::nullopt);
     s.messages.clear();
     ASSERT_TRUE(s.choose(Command::New));
@@ -91,7 +92,8 @@ TEST_F(LoadTest, ACancelledDialogLeavesNoOperationToStart)
     EXPECT_EQ(s.ed_file_new.bytes(), QByteArray());
     EXPECT_EQ(w.state().line_count, 1) << "the earlier count stays";
     EXPECT_TRUE(s.isAvailable(Command::New));
-    for (Command c : { Command::Unix, Command::FindReplace, Command::Stop })
+    for (Command c :
+        std::initializer_list<Command> { Operation::Unix, Operation::FindReplace, Command::Stop })
         EXPECT_FALSE(s.isAvailable(c));
 }
 
@@ -132,7 +134,7 @@ TEST_F(LoadTest, AFileThatCannotBeReadIsNamedWithTheReason)
         EXPECT_TRUE(s.messages[0].contains(QString::fromUtf8(c.reason)))
             << s.messages[0].toStdString();
         EXPECT_TRUE(s.isAvailable(Command::New));
-        EXPECT_FALSE(s.isAvailable(Command::Unix));
+        EXPECT_FALSE(s.isAvailable(Operation::Unix));
         EXPECT_FALSE(s.isAvailable(Command::Stop));
     }
 }
@@ -140,7 +142,7 @@ TEST_F(LoadTest, AFileThatCannotBeReadIsNamedWithTheReason)
 TEST_F(LoadTest, ASecondLoadReplacesTheFirst)
 {
     load("uno\r\ndue\r\ntre\r\n");
-    run(Command::Split);
+    run(Operation::Split);
     load("solo\r\n", "b.txt");
     EXPECT_EQ(s.ed_file.bytes(), QByteArray("solo\r\n"));
     EXPECT_EQ(w.state().text_buffer, "solo\r\n");

@@ -26,14 +26,14 @@ TEST_F(Utf8WindowTest, EachOperationWorksOnCharacters)
             local.write("src_New.txt", *c.before);
         s.dialogAnswers.push_back(q(path));
         if (!s.isAvailable(Command::New))
-            run(Command::Split);
+            run(Operation::Split);
         ASSERT_TRUE(s.choose(Command::New));
         EXPECT_EQ(s.ed_file.encoding, Encoding::Utf8);
         s.promptAnswers.clear();
         for (const std::string &input : c.inputs)
             s.promptAnswers.push_back(q(input));
         s.messages.clear();
-        ASSERT_TRUE(s.choose(Command(int(c.operation))));
+        ASSERT_TRUE(s.choose(c.operation));
         if (c.destination) {
             EXPECT_EQ(destinationBytes(), *c.destination);
         } else {
@@ -49,9 +49,9 @@ TEST_F(Utf8WindowTest, TheViewsShowTheTextWithoutTheMark)
 {
     load(kBom + "uno;due\r\n");
     EXPECT_EQ(s.ed_file.bytes(), QByteArray("uno;due\r\n"));
-    run(Command::Ascii, { ";" });
+    run(Operation::Ascii, { ";" });
     EXPECT_EQ(s.ed_file_new.bytes(), QByteArray("uno\r\ndue\r\n"));
-    run(Command::NumberLines);
+    run(Operation::NumberLines);
     EXPECT_EQ(s.ed_file_new.bytes(), QByteArray("1:\tuno;due\r\n"));
     EXPECT_EQ(s.ed_file.bytes(), QByteArray("uno;due\r\nuno;due\r\n"));
 }
@@ -85,7 +85,7 @@ TEST_F(Utf8WindowTest, LoadingDecidesTheEncoding)
         EXPECT_EQ(s.ed_file_new.encoding, c.encoding);
         EXPECT_EQ(s.ed_file.bytes(), b(c.view));
         EXPECT_EQ(s.StatusBar1.panelText(3), QString::number(c.lines) + QStringLiteral(" linee"));
-        run(Command::Split);
+        run(Operation::Split);
     }
 }
 
@@ -101,7 +101,7 @@ TEST_F(Utf8WindowTest, Utf16AndUtf32SourcesAreRefused)
         { "\xFF\xFE\0\0c\0\0\0"s, QStringLiteral("UTF-32 LE") },
     };
     load("prima\r\n");
-    run(Command::Split);
+    run(Operation::Split);
     for (const auto &[bytes, name] : cases) {
         SCOPED_TRACE(name.toStdString());
         const std::string path = load(bytes, "wide.txt");
@@ -112,7 +112,7 @@ TEST_F(Utf8WindowTest, Utf16AndUtf32SourcesAreRefused)
                 + QStringLiteral(": le operazioni lo rovinerebbero, perché leggono solo testo in "
                                  "UTF-8 o in Windows-1252. Nessun file è stato scritto."));
         // Nothing was loaded: no operation can start, and another source can be chosen.
-        EXPECT_FALSE(s.isAvailable(Command::Unix));
+        EXPECT_FALSE(s.isAvailable(Operation::Unix));
         EXPECT_TRUE(s.isAvailable(Command::New));
         EXPECT_EQ(readFile(path), bytes);
     }
@@ -121,23 +121,23 @@ TEST_F(Utf8WindowTest, Utf16AndUtf32SourcesAreRefused)
 TEST_F(Utf8WindowTest, TheMarkIsNotWrittenIntoTheMiddleOfAnAppendedDestination)
 {
     load(kBom + "uno\r\n");
-    run(Command::NumberLines);
-    run(Command::FindReplace, { "UNO", "1" });
+    run(Operation::NumberLines);
+    run(Operation::FindReplace, { "UNO", "1" });
     EXPECT_EQ(destinationBytes(), kBom + "1:\tuno\r\n\r\n" + "uno\r\n");
 
     dir.write("a_New.txt", "earlier\r\n");
-    run(Command::NumberLines);
+    run(Operation::NumberLines);
     EXPECT_EQ(destinationBytes(), "earlier\r\n1:\tuno\r\n\r\n");
 
     dir.write("a_New.txt", "");
-    run(Command::FindReplace, { "x", "y" });
+    run(Operation::FindReplace, { "x", "y" });
     EXPECT_EQ(destinationBytes(), kBom + "uno\r\n") << "an empty file is written from its start";
 }
 
 TEST_F(Utf8WindowTest, PromptsTakeAnyCharacterAndTheStateKeepsCharacters)
 {
     load("a€b€");
-    run(Command::Ascii, { "€" });
+    run(Operation::Ascii, { "€" });
     EXPECT_EQ(destinationBytes(), "a\r\nb\r\n\r\n");
     EXPECT_EQ(w.state().terminator_count, 2);
     EXPECT_EQ(w.state().step_count, 4) << "characters read";

@@ -38,16 +38,16 @@ struct WindowOperation
 const std::vector<WindowOperation> &windowOperations()
 {
     static const std::vector<WindowOperation> ops = {
-        { "unix", Command::Unix, {}, false,
+        { "unix", Operation::Unix, {}, false,
             [](std::string_view in, Sink &out) { unixToWindows(in, out); }, {} },
-        { "ascii", Command::Ascii, { ";" }, false,
+        { "ascii", Operation::Ascii, { ";" }, false,
             [](std::string_view in, Sink &out) { terminatorToLineEnd(in, ';', out); }, {} },
-        { "fixlen", Command::FixLen, { "7" }, false,
+        { "fixlen", Operation::FixLen, { "7" }, false,
             [](std::string_view in, Sink &out) { fixedLength(in, 7, out); }, {} },
-        { "replace", Command::FindReplace, { "a", "<b>" }, true,
+        { "replace", Operation::FindReplace, { "a", "<b>" }, true,
             [](std::string_view in, Sink &out) { findReplace(in, "a", "<b>", out); },
             [](std::string_view in) { return linesFound(in, "a"); } },
-        { "number", Command::NumberLines, {}, true,
+        { "number", Operation::NumberLines, {}, true,
             [](std::string_view in, Sink &out) { numberLines(in, out); }, lineCount },
     };
     return ops;
@@ -55,8 +55,8 @@ const std::vector<WindowOperation> &windowOperations()
 
 std::string recordOf(const WindowOperation &op, std::int64_t number, std::string_view line)
 {
-    return op.command == Command::NumberLines ? numberRecord(number, line)
-                                              : replaceRecord(line, "a", "<b>");
+    return op.command == Operation::NumberLines ? numberRecord(number, line)
+                                                : replaceRecord(line, "a", "<b>");
 }
 
 // How many records of the source's first lines follow earlier in got, when got is exactly
@@ -499,7 +499,7 @@ TEST_F(WindowFaults, ADestinationFieldChangedDuringARunIsCheckedAtTheWrite)
     };
     for (const WindowOperation &op : windowOperations()) {
         // These two take no events while they run: the field cannot change.
-        if (op.command == Command::Unix || op.command == Command::Ascii)
+        if (op.command == Operation::Unix || op.command == Operation::Ascii)
             continue;
         for (const auto &[typed, refusal] : changes) {
             SCOPED_TRACE(typed + " " + op.name);
@@ -657,7 +657,7 @@ TEST_F(WindowFaults, ALoadThatRunsOutOfMemoryIsSaidAndLeavesNothingLoaded)
         said(outOfMemory(source, "Per file di queste dimensioni si può usare quendo-cli.")));
     EXPECT_EQ(s.ed_file.bytes(), QByteArray());
     EXPECT_TRUE(s.isAvailable(Command::New));
-    EXPECT_FALSE(s.isAvailable(Command::Unix));
+    EXPECT_FALSE(s.isAvailable(Operation::Unix));
     // With the memory it needs, the same source loads.
     load(kLongLast);
     EXPECT_EQ(s.StatusBar1.panelText(3), QStringLiteral("3 linee"));

@@ -21,9 +21,9 @@ int main(int argc, char **argv)
 {
     if (argc < 4)
         return 64;
-    const std::pair<const char *, Command> names[]
-        = { { "unix", Command::Unix }, { "ascii", Command::Ascii }, { "fixlen", Command::FixLen },
-              { "replace", Command::FindReplace }, { "number", Command::NumberLines } };
+    const std::pair<const char *, Command> names[] = { { "unix", Operation::Unix },
+        { "ascii", Operation::Ascii }, { "fixlen", Operation::FixLen },
+        { "replace", Operation::FindReplace }, { "number", Operation::NumberLines } };
     const auto named = std::find_if(std::begin(names), std::end(names),
         [&](const auto &n) { return std::strcmp(n.first, argv[3]) == 0; });
     if (named == std::end(names))

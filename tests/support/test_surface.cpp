@@ -60,23 +60,13 @@ std::optional<QString> TestSurface::openFileDialog(
 
 bool TestSurface::isAvailable(Command command) const
 {
-    switch (command) {
-    case Command::New:
+    if (const std::optional<Operation> operation = command.operation())
+        return (rowOf(*operation).menu == Menu::Filtri ? mnuFiltri : mnuUtility).isEnabled();
+    if (command == Command::New)
         return mnuFile.isEnabled() && mnu_nuovo.isEnabled();
-    case Command::Exit:
+    if (command == Command::Exit)
         return mnuFile.isEnabled() && mnuEsci.isEnabled();
-    case Command::Stop:
-        return mnu_stop.isEnabled();
-    case Command::Ascii:
-    case Command::FixLen:
-    case Command::Unix:
-        return mnuFiltri.isEnabled();
-    case Command::FindReplace:
-    case Command::Split:
-    case Command::NumberLines:
-        return mnuUtility.isEnabled();
-    }
-    return false;
+    return mnu_stop.isEnabled();
 }
 
 bool TestSurface::choose(Command command)

@@ -129,8 +129,8 @@ TEST_F(WindowRunTest, CommandsChosenDuringARunDoNotStartAnother)
         greyed = !enabled("mnu_nuovo") && !enabled("mnuFiltri") && !enabled("mnuUtility");
         // Even a command that reached the logic would start nothing.
         logic.command(Command::New);
-        logic.command(Command::Unix);
-        logic.command(Command::FindReplace);
+        logic.command(Operation::Unix);
+        logic.command(Operation::FindReplace);
     };
     window.messages.clear();
     action("mnuNumeriRiga")->trigger();

@@ -167,12 +167,12 @@ TEST_F(WindowTest, EachItemGivesItsCommand)
     const std::pair<const char *, Command> table[] = {
         { "mnu_nuovo", Command::New },
         { "mnuEsci", Command::Exit },
-        { "mnuASCII", Command::Ascii },
-        { "mnuFixLen", Command::FixLen },
-        { "mnuUnix", Command::Unix },
-        { "mnuTRovaSostituisci", Command::FindReplace },
-        { "mnuDividi", Command::Split },
-        { "mnuNumeriRiga", Command::NumberLines },
+        { "mnuASCII", Operation::Ascii },
+        { "mnuFixLen", Operation::FixLen },
+        { "mnuUnix", Operation::Unix },
+        { "mnuTRovaSostituisci", Operation::FindReplace },
+        { "mnuDividi", Operation::Split },
+        { "mnuNumeriRiga", Operation::NumberLines },
         { "mnu_stop", Command::Stop },
     };
     RecordingHandler handler;

@@ -216,10 +216,10 @@ QtWindow::QtWindow(QWidget *parent)
 QtWindow::~QtWindow() = default;
 
 QAction *QtWindow::addCommand(
-    QMenu *menu, const char *name, const QString &caption, Command command)
+    QMenu *menu, const QString &name, const QString &caption, Command command)
 {
     QAction *action = menu->addAction(caption);
-    action->setObjectName(QString::fromLatin1(name));
+    action->setObjectName(name);
     connect(action, &QAction::triggered, this, [this, command] {
         if (m_handler)
             m_handler->command(command);
@@ -234,23 +234,22 @@ void QtWindow::createMenus()
 
     QMenu *file = bar->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
-    QAction *nuovo = addCommand(file, "mnu_nuovo", QStringLiteral("&Nuovo"), Command::New);
+    QAction *nuovo
+        = addCommand(file, QStringLiteral("mnu_nuovo"), QStringLiteral("&Nuovo"), Command::New);
     file->addSeparator()->setObjectName(QStringLiteral("mnutag"));
-    QAction *esci = addCommand(file, "mnuEsci", QStringLiteral("&Esci"), Command::Exit);
+    QAction *esci
+        = addCommand(file, QStringLiteral("mnuEsci"), QStringLiteral("&Esci"), Command::Exit);
 
     QMenu *filtri = bar->addMenu(QStringLiteral("Fil&tri"));
     filtri->setObjectName(QStringLiteral("mnuFiltri"));
-    addCommand(filtri, "mnuASCII", QStringLiteral("Codice &ASCII di fine riga"), Command::Ascii);
-    addCommand(filtri, "mnuFixLen", QStringLiteral("Righe a &lunghezza fissa"), Command::FixLen);
-    addCommand(filtri, "mnuUnix", QStringLiteral("&Unix >> Windows"), Command::Unix);
-
     QMenu *utility = bar->addMenu(QStringLiteral("&Utility"));
     utility->setObjectName(QStringLiteral("mnuUtility"));
-    addCommand(utility, "mnuTRovaSostituisci", QStringLiteral("&Trova e sostituisci"),
-        Command::FindReplace);
-    addCommand(utility, "mnuDividi", QStringLiteral("Dividi in più files"), Command::Split);
-    addCommand(utility, "mnuNumeriRiga", QStringLiteral("Inserisci &numeri di riga"),
-        Command::NumberLines);
+    // Each operation's item, in its menu in the order of the table's rows; it gives the
+    // operation itself.
+    for (const OperationRow &row : kOperations)
+        addCommand(row.menu == Menu::Filtri ? filtri : utility,
+            QStringLiteral("mnu") + QString::fromUtf8(row.windowName), QString::fromUtf8(row.item),
+            row.operation);
 
     // Stop is a command of the bar itself: clicking it or its access key gives the command.
     QAction *stop = bar->addAction(QStringLiteral("&Stop"));

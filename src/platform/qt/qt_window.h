@@ -94,7 +94,7 @@ private:
     void createMenus();
     void createWorkFrame(QWidget *client);
     void createStatusFrame(QWidget *client);
-    QAction *addCommand(QMenu *menu, const char *name, const QString &caption, Command command);
+    QAction *addCommand(QMenu *menu, const QString &name, const QString &caption, Command command);
     QWidget *dialogParent();
     // Accepts or refuses a drag or drop of a file; a drop is taken once the drag has ended.
     bool handleDrag(QDropEvent *event, bool drop);
