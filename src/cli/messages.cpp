@@ -6,11 +6,74 @@
 #include "cli/options.h"
 #include "textfiles/codepage.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace quendo::cli::text {
 
 using messages::quoted;
+
+namespace {
+
+// The names with ", " between them and last before the final one: "a, b e c".
+std::string listed(const std::vector<std::string> &names, std::string_view last)
+{
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == names.size() ? last : std::string_view(", ");
+        text += names[i];
+    }
+    return text;
+}
+
+// The command-line names of the operations offered for which keep is true, in the help's
+// order, listed.
+template<class Keep> std::string operationsWhere(Keep keep, std::string_view last = " e ")
+{
+    std::vector<std::string> names;
+    for (const OperationRow *row : cliOperations())
+        if (keep(*row))
+            names.emplace_back(row->cliName);
+    return listed(names, last);
+}
+
+std::string appending(bool appends)
+{
+    return operationsWhere(
+        [appends](const OperationRow &row) { return row.appendsLines == appends; });
+}
+
+std::string asking(Input input)
+{
+    return operationsWhere([input](const OperationRow &row) { return row.asks(input); });
+}
+
+std::string allOperations(std::string_view last)
+{
+    return operationsWhere([](const OperationRow &) { return true; }, last);
+}
+
+// One line an operation: its name, what it does and the options it cannot do without.
+std::string operationLines()
+{
+    std::string lines;
+    for (const OperationRow *row : cliOperations()) {
+        std::string line = "  " + std::string(row->cliName);
+        line.resize(std::max<std::size_t>(line.size() + 1, 12), ' ');
+        line += row->cliSummary;
+        std::vector<std::string> required;
+        for (const InputOption &option : kInputOptions)
+            if (row->asks(option.input))
+                required.push_back({ '-', option.letter });
+        if (!required.empty())
+            line += " (richiede " + listed(required, " e ") + ")";
+        lines += line + "\n";
+    }
+    return lines;
+}
+
+} // namespace
 
 std::string help()
 {
@@ -22,20 +85,21 @@ Ogni ORIGINE ha il proprio file di destinazione: senza -o è quello che propone 
 Con ORIGINE "-" si legge l'ingresso standard (serve -o); "-o -" scrive sull'uscita standard.
 
 Operazioni:
-  unix      ogni LF diventa CR LF
-  ascii     ogni carattere terminatore diventa CR LF (richiede -t)
-  fixlen    righe di lunghezza fissa; CR e LF diventano spazi (richiede -n)
-  replace   trova e sostituisce in ogni riga (richiede -f e -r)
-  number    numera le righe
-
+)" + operationLines()
+        + R"(
 Opzioni:
-  -t, --terminator=C    il carattere terminatore (ascii); gli spazi attorno sono ignorati
-  -n, --length=N        la lunghezza delle righe, da 2 a 32767 (fixlen)
-  -f, --find=TESTO      il testo da cercare (replace); può essere vuoto
-  -r, --replace=TESTO   il testo che lo sostituisce (replace); può essere vuoto
+  -t, --terminator=C    il carattere terminatore ()"
+        + asking(kTerminator) + R"(); gli spazi attorno sono ignorati
+  -n, --length=N        la lunghezza delle righe, da 2 a 32767 ()"
+        + asking(kLength) + R"()
+  -f, --find=TESTO      il testo da cercare ()"
+        + asking(kFind) + R"(); può essere vuoto
+  -r, --replace=TESTO   il testo che lo sostituisce ()"
+        + asking(kReplacement) + R"(); può essere vuoto
   -e, --encoding=COD    la codifica delle origini: auto (predefinita), utf-8 o windows-1252
   -o, --output=DEST     il file di destinazione (con una sola ORIGINE)
-      --truncate        replace e number: svuota prima la destinazione
+      --truncate        )"
+        + appending(true) + R"(: svuota prima la destinazione
   -q, --quiet           non scrive "Linee analizzate" né il riepilogo finale
   -j, --jobs=N          lavora N origini alla volta (predefinito: una per processore)
   -h, --help            mostra questo aiuto ed esce
@@ -47,9 +111,11 @@ sia N; su un terminale una barra mostra i file fatti e i byte letti, e alla fine
 riepilogo dice quanti file sono stati fatti, rifiutati e non riusciti. Origini che hanno la
 stessa destinazione vengono lavorate una dopo l'altra.
 
-unix, ascii e fixlen riscrivono tutta la destinazione, e solo a lavoro finito: se qualcosa
+)" + appending(false)
+        + R"( riscrivono tutta la destinazione, e solo a lavoro finito: se qualcosa
 va storto, il file di destinazione resta com'era.
-replace e number, come nella finestra, AGGIUNGONO le righe in fondo a una destinazione
+)" + appending(true)
+        + R"(, come nella finestra, AGGIUNGONO le righe in fondo a una destinazione
 esistente, che conserva il contenuto precedente; se una scrittura fallisce restano le righe
 intere scritte fino a quel punto. Con --truncate la destinazione viene invece riscritta da
 capo, anch'essa solo a lavoro finito.
@@ -82,8 +148,7 @@ std::string usageHint()
 
 std::string unknownOperation(std::string_view name)
 {
-    return "operazione sconosciuta " + quoted(name)
-        + " (possibili: unix, ascii, fixlen, replace, number).";
+    return "operazione sconosciuta " + quoted(name) + " (possibili: " + allOperations(", ") + ").";
 }
 
 std::string unknownEncoding(std::string_view name)
@@ -126,7 +191,7 @@ std::string missingOption(std::string_view operation, std::string_view option)
 
 std::string missingOperation()
 {
-    return "manca l'operazione (unix, ascii, fixlen, replace o number).";
+    return "manca l'operazione (" + allOperations(" o ") + ").";
 }
 
 std::string missingSource()

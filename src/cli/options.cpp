@@ -109,27 +109,11 @@ std::optional<int> jobCount(std::string_view typed)
 // operation.
 Input inputOf(int key)
 {
-    switch (key) {
-    case kTerminatorKey:
-        return kTerminator;
-    case kLengthKey:
-        return kLength;
-    case kFindKey:
-        return kFind;
-    case kReplaceKey:
-        return kReplacement;
-    default:
-        return kNoInput;
-    }
+    for (const InputOption &option : kInputOptions)
+        if (option.letter == key)
+            return option.input;
+    return kNoInput;
 }
-
-// The options that give an operation's inputs, in the order the inputs are asked.
-constexpr std::array<std::pair<Input, std::string_view>, 4> kInputOptions = { {
-    { kTerminator, "--terminator" },
-    { kLength, "--length" },
-    { kFind, "--find" },
-    { kReplacement, "--replace" },
-} };
 
 Parsed refused(std::string message, bool usage)
 {
@@ -306,11 +290,11 @@ Parsed parseArguments(const std::vector<std::string> &args)
         }
         }
     }
-    for (const auto &[input, option] : kInputOptions) {
+    for (const InputOption &option : kInputOptions) {
         const bool present = std::any_of(given.begin(), given.end(),
-            [input = input](const Given &g) { return inputOf(g.key) == input; });
-        if (row.asks(input) && !present)
-            return refused(text::missingOption(opName, option), true);
+            [&option](const Given &g) { return inputOf(g.key) == option.input; });
+        if (row.asks(option.input) && !present)
+            return refused(text::missingOption(opName, "--" + std::string(option.longName)), true);
     }
     if (o.sources.empty())
         return refused(text::missingSource(), true);

@@ -6,8 +6,10 @@
 #include "operations/operation_table.h"
 #include "textfiles/encoding.h"
 
+#include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quendo::cli {
@@ -47,6 +49,20 @@ struct Parsed
 };
 
 Parsed parseArguments(const std::vector<std::string> &args);
+
+// The options that give an operation's inputs, in the order the inputs are asked.
+struct InputOption
+{
+    Input input;
+    char letter;
+    std::string_view longName;
+};
+inline constexpr std::array<InputOption, 4> kInputOptions = { {
+    { kTerminator, 't', "terminator" },
+    { kLength, 'n', "length" },
+    { kFind, 'f', "find" },
+    { kReplacement, 'r', "replace" },
+} };
 
 // What the operation takes from the options, in a source's encoding.
 struct Inputs

@@ -3,6 +3,8 @@
 
 #include "operations/operation_table.h"
 
+#include <algorithm>
+
 namespace quendo {
 
 std::optional<Operation> operationFromCliName(std::string_view name)
@@ -11,6 +13,17 @@ std::optional<Operation> operationFromCliName(std::string_view name)
         if (!row.cliName.empty() && row.cliName == name)
             return row.operation;
     return std::nullopt;
+}
+
+std::vector<const OperationRow *> cliOperations()
+{
+    std::vector<const OperationRow *> rows;
+    for (const OperationRow &row : kOperations)
+        if (!row.cliName.empty())
+            rows.push_back(&row);
+    std::sort(rows.begin(), rows.end(),
+        [](const OperationRow *a, const OperationRow *b) { return a->cliPlace < b->cliPlace; });
+    return rows;
 }
 
 } // namespace quendo

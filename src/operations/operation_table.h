@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace quendo {
 
@@ -35,6 +36,8 @@ struct OperationRow
     std::string_view item; // the item's text (UTF-8), "&" before its access key
     std::string_view windowName; // what a chosen item stores in `operation`; its object is mnu+it
     std::string_view cliName; // empty when the command line does not offer it
+    int cliPlace; // where the command line's help and messages list it, from 1
+    std::string_view cliSummary; // what it does, in the command line's help (UTF-8)
     bool appendsLines; // records appended line by line; otherwise the destination is replaced
     unsigned inputs; // Input bits
 
@@ -42,16 +45,60 @@ struct OperationRow
 };
 
 inline constexpr std::array<OperationRow, 6> kOperations = { {
-    { Operation::Ascii, Menu::Filtri, "Codice &ASCII di fine riga", "ASCII", "ascii", false,
-        kTerminator },
-    { Operation::FixLen, Menu::Filtri, "Righe a &lunghezza fissa", "FixLen", "fixlen", false,
-        kLength },
-    { Operation::Unix, Menu::Filtri, "&Unix >> Windows", "Unix", "unix", false, kNoInput },
-    { Operation::FindReplace, Menu::Utility, "&Trova e sostituisci", "TRovaSostituisci", "replace",
-        true, kFind | kReplacement },
-    { Operation::Split, Menu::Utility, "Dividi in più files", "Dividi", {}, false, kNoInput },
-    { Operation::NumberLines, Menu::Utility, "Inserisci &numeri di riga", "NumeriRiga", "number",
-        true, kNoInput },
+    { .operation = Operation::Ascii,
+        .menu = Menu::Filtri,
+        .item = "Codice &ASCII di fine riga",
+        .windowName = "ASCII",
+        .cliName = "ascii",
+        .cliPlace = 2,
+        .cliSummary = "ogni carattere terminatore diventa CR LF",
+        .appendsLines = false,
+        .inputs = kTerminator },
+    { .operation = Operation::FixLen,
+        .menu = Menu::Filtri,
+        .item = "Righe a &lunghezza fissa",
+        .windowName = "FixLen",
+        .cliName = "fixlen",
+        .cliPlace = 3,
+        .cliSummary = "righe di lunghezza fissa; CR e LF diventano spazi",
+        .appendsLines = false,
+        .inputs = kLength },
+    { .operation = Operation::Unix,
+        .menu = Menu::Filtri,
+        .item = "&Unix >> Windows",
+        .windowName = "Unix",
+        .cliName = "unix",
+        .cliPlace = 1,
+        .cliSummary = "ogni LF diventa CR LF",
+        .appendsLines = false,
+        .inputs = kNoInput },
+    { .operation = Operation::FindReplace,
+        .menu = Menu::Utility,
+        .item = "&Trova e sostituisci",
+        .windowName = "TRovaSostituisci",
+        .cliName = "replace",
+        .cliPlace = 4,
+        .cliSummary = "trova e sostituisce in ogni riga",
+        .appendsLines = true,
+        .inputs = kFind | kReplacement },
+    { .operation = Operation::Split,
+        .menu = Menu::Utility,
+        .item = "Dividi in più files",
+        .windowName = "Dividi",
+        .cliName = {},
+        .cliPlace = 0,
+        .cliSummary = {},
+        .appendsLines = false,
+        .inputs = kNoInput },
+    { .operation = Operation::NumberLines,
+        .menu = Menu::Utility,
+        .item = "Inserisci &numeri di riga",
+        .windowName = "NumeriRiga",
+        .cliName = "number",
+        .cliPlace = 5,
+        .cliSummary = "numera le righe",
+        .appendsLines = true,
+        .inputs = kNoInput },
 } };
 
 constexpr const OperationRow &rowOf(Operation operation)
@@ -70,5 +117,8 @@ static_assert(rowsInEnumOrder(), "rowOf indexes the table by the enum");
 
 // The row with this command-line name.
 std::optional<Operation> operationFromCliName(std::string_view name);
+
+// The rows that the command line offers, in the order of their cliPlace.
+std::vector<const OperationRow *> cliOperations();
 
 } // namespace quendo
