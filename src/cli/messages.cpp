@@ -84,6 +84,11 @@ Ogni ORIGINE ha il proprio file di destinazione: senza -o è quello che propone 
 (a.txt dà a_New.txt, accanto all'origine). L'origine non viene mai modificata.
 Con ORIGINE "-" si legge l'ingresso standard (serve -o); "-o -" scrive sull'uscita standard.
 
+Una riga finisce a ogni CR o CR LF; un LF da solo è un carattere come gli altri. Così un file
+con le fini riga di Unix (solo LF) è una sola riga finché l'operazione unix non ne ha fatto
+righe di Windows: unix trasforma ogni LF in CR LF, e quindi in un file che ha già CR LF ogni
+fine riga diventa CR CR LF.
+
 Operazioni:
 )" + operationLines()
         + R"(
