@@ -3,6 +3,19 @@
 
 # bash completion for quendo-cli: the operation first, then its options and the source files.
 
+# File names as ls completes them: each one word, spaces and all, quoted by the shell. Without
+# bash-completion loaded, the names of compgen one a line.
+_quendo_cli_files()
+{
+    if declare -F _filedir >/dev/null; then
+        _filedir
+    else
+        compopt -o filenames 2>/dev/null
+        local IFS=$'\n'
+        COMPREPLY=($(compgen -f -- "$cur"))
+    fi
+}
+
 _quendo_cli()
 {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=
@@ -12,8 +25,7 @@ _quendo_cli()
     # The value of an option: a file for -o, nothing to offer for typed texts and numbers.
     case $prev in
     -o | --output)
-        compopt -o filenames 2>/dev/null
-        COMPREPLY=($(compgen -f -- "$cur"))
+        _quendo_cli_files
         return
         ;;
     -e | --encoding)
@@ -57,8 +69,7 @@ _quendo_cli()
     elif [[ -z $operation ]]; then
         COMPREPLY=($(compgen -W "unix ascii fixlen replace number" -- "$cur"))
     else
-        compopt -o filenames 2>/dev/null
-        COMPREPLY=($(compgen -f -- "$cur"))
+        _quendo_cli_files
     fi
 }
 complete -F _quendo_cli quendo-cli

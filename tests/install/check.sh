@@ -129,6 +129,33 @@ quendo-cli ascii -t ; d|dati.txt
 quendo --v|--version 
 quendo a|altro.txt 
 TABLE
+# A name with spaces and an accent is one word, as ls completes it: Tab pressed on a terminal,
+# then the words that the shell reads from the line; and compgen's names when bash-completion
+# is not loaded.
+names=$prefix/names
+mkdir "$names"
+touch "$names/Città è bella.txt" "$names/dati.txt"
+bash_setup="bind 'set bell-style none'; bind 'set enable-bracketed-paste off'; source /usr/share/bash-completion/bash_completion; source '$completions/quendo-cli'; source '$completions/quendo'"
+zsh_setup="fpath=($prefix/share/zsh/site-functions \$fpath); autoload -Uz compinit; compinit -u -D; bindkey -e"
+while IFS='|' read -r shell line expected; do
+    setup=${shell}_setup
+    got=$(cd "$names" && python3 "$here/press_tab.py" "$shell" "${!setup}" "$line" | paste -sd'|')
+    [ "$got" = "$expected" ] || fail "$shell: Tab after '$line' gives '$got', not '$expected'"
+done <<'TABLE'
+bash|quendo-cli unix Citt|quendo-cli|unix|Città è bella.txt
+bash|quendo-cli unix Città\ è|quendo-cli|unix|Città è bella.txt
+bash|quendo-cli unix "Città|quendo-cli|unix|Città è bella.txt
+bash|quendo-cli fixlen -n 4 -o Citt|quendo-cli|fixlen|-n|4|-o|Città è bella.txt
+bash|quendo Citt|quendo|Città è bella.txt
+zsh|quendo-cli unix Citt|quendo-cli|unix|Città è bella.txt
+zsh|quendo-cli number -o Citt|quendo-cli|number|-o|Città è bella.txt
+zsh|quendo Citt|quendo|Città è bella.txt
+TABLE
+for program in quendo quendo-cli; do
+    got=$(cd "$names" && bash -c 'source "$1/$2"; COMP_WORDS=("$2" unix Citt); COMP_CWORD=2; "$(complete -p "$2" | sed "s/.*-F \([^ ]*\).*/\1/")"; printf "%s|" "${COMPREPLY[@]}"' _ "$completions" "$program")
+    [ "$got" = "Città è bella.txt|" ] || fail "bash without bash-completion: $program gives '$got'"
+done
+
 # Every long option of the help is offered after some operation.
 offered=$(for op in unix ascii fixlen replace number; do complete_words quendo-cli "$op" -; done)
 for option in $(long_options quendo-cli); do
