@@ -41,7 +41,7 @@ template<class Keep> std::string operationsWhere(Keep keep, std::string_view las
 std::string appending(bool appends)
 {
     return operationsWhere(
-        [appends](const OperationRow &row) { return row.appendsLines == appends; });
+        [appends](const OperationRow &row) { return (row.write == WriteMode::Append) == appends; });
 }
 
 std::string asking(Input input)

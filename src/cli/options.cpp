@@ -313,7 +313,7 @@ Parsed parseArguments(const std::vector<std::string> &args)
     // The texts are checked now, as far as that does not wait for a source's encoding: a text
     // that the code page cannot hold is refused only for the sources that are in it.
     std::string message;
-    Inputs inputs;
+    OperationInputs inputs;
     const InputCheck check
         = inputsFor(o, o.encoding.value_or(Encoding::Windows1252), inputs, message);
     if (check == InputCheck::Refused || (check == InputCheck::Unencodable && o.encoding))
@@ -322,7 +322,7 @@ Parsed parseArguments(const std::vector<std::string> &args)
 }
 
 InputCheck inputsFor(
-    const Options &options, Encoding encoding, Inputs &inputs, std::string &message)
+    const Options &options, Encoding encoding, OperationInputs &inputs, std::string &message)
 {
     std::string bytes;
     InputCheck check = InputCheck::Taken;

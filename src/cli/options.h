@@ -64,21 +64,14 @@ inline constexpr std::array<InputOption, 4> kInputOptions = { {
     { kReplacement, 'r', "replace" },
 } };
 
-// What the operation takes from the options, in a source's encoding.
-struct Inputs
-{
-    std::string terminator; // one character's bytes
-    int length = 0;
-    std::string find, replacement;
-};
-
 enum class InputCheck {
     Taken,
     Refused, // by the rule of the window's prompt
     Unencodable, // a character that the code page cannot hold
 };
-// The options' texts as the window's prompts take them in encoding; message tells why not.
+// What the operation takes from the options: their texts as the window's prompts take them in
+// encoding; message tells why not.
 InputCheck inputsFor(
-    const Options &options, Encoding encoding, Inputs &inputs, std::string &message);
+    const Options &options, Encoding encoding, OperationInputs &inputs, std::string &message);
 
 } // namespace quendo::cli

@@ -5,12 +5,8 @@
 
 #include "cli/messages.h"
 #include "cli/progress.h"
-#include "operations/find_replace.h"
-#include "operations/fixed_length.h"
-#include "operations/line_numbering.h"
+#include "operations/operation_table.h"
 #include "operations/run_driver.h"
-#include "operations/terminator_to_line_end.h"
-#include "operations/unix_to_windows.h"
 #include "textfiles/append_writer.h"
 #include "textfiles/codepage.h"
 #include "textfiles/commit_batch.h"
@@ -290,40 +286,48 @@ private:
     RecordEnds m_ends;
 };
 
-template<class Core>
-RunEnd wholeText(SourceChannel &src, Output &out, Progress &progress, Core core)
+// Runs the source through the core into out; linesRead becomes what a line-wise core's closing
+// line counts.
+RunEnd runCore(
+    AnyCore &core, SourceChannel &src, Output &out, Progress &progress, std::int64_t &linesRead)
 {
-    ChunkOutput sink(out);
-    return runChunks(src, core, sink, progress);
-}
-
-template<class Core>
-RunEnd lineByLine(SourceChannel &src, Output &out, Progress &progress, Core &core)
-{
-    LineOutput sink(out);
-    return runLines(src, core, sink, progress);
+    return std::visit(
+        [&](auto &c) {
+            using Core = std::decay_t<decltype(c)>;
+            if constexpr (ChunkCore<Core>) {
+                ChunkOutput sink(out);
+                return runChunks(src, c, sink, progress);
+            } else if constexpr (LineCore<Core>) {
+                LineOutput sink(out);
+                const RunEnd end = runLines(src, c, sink, progress);
+                linesRead = c.reported();
+                return end;
+            } else {
+                return RunEnd::Done;
+            }
+        },
+        core);
 }
 
 // Whether the two encodings could give this source different bytes; when not, the pass that
-// judges the whole source is spared. Unix >> Windows copies every byte but LF either way (a
-// byte-order mark stays first). Numbering differs only in where a mark goes, the terminator
-// filter only in a terminator beyond ASCII (an ASCII byte is never part of a sequence) or a
-// mark. Fixed length and find and replace count characters.
+// judges the whole source is spared.
 bool encodingMatters(const Options &options, SourceChannel &src)
 {
     const bool mark = startsWithUtf8Bom(src.peek(kUtf8Bom.size()));
-    switch (options.operation) {
-    case Operation::Unix:
-    case Operation::Split:
+    const auto beyondAscii = [](const std::optional<TypedText> &typed) {
+        return typed && std::any_of(typed->text.begin(), typed->text.end(), [](char c) {
+            return static_cast<unsigned char>(c) >= 0x80;
+        });
+    };
+    switch (rowOf(options.operation).encodingUse) {
+    case EncodingUse::None:
         return false;
-    case Operation::NumberLines:
+    case EncodingUse::Mark:
         return mark;
-    case Operation::Ascii:
-        return mark || !options.terminator
-            || std::any_of(options.terminator->text.begin(), options.terminator->text.end(),
-                [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-    case Operation::FixLen:
-    case Operation::FindReplace:
+    case EncodingUse::MarkAndInputs:
+        return mark || beyondAscii(options.terminator) || beyondAscii(options.length)
+            || beyondAscii(options.find) || beyondAscii(options.replacement);
+    case EncodingUse::Characters:
         break;
     }
     return true;
@@ -409,7 +413,7 @@ int runJob(const Options &options, const std::string &source, const std::string 
     const SourceEncoding encoding = options.encoding ? sourceIn(*options.encoding, src)
         : encodingMatters(options, src)              ? judgeSource(src, source)
                                                      : SourceEncoding {};
-    Inputs inputs;
+    OperationInputs inputs;
     if (std::string message;
         inputsFor(options, encoding.encoding, inputs, message) != InputCheck::Taken) {
         report(call, call.nameInSummary ? messages::shownName(source) + ": " + message : message);
@@ -420,7 +424,7 @@ int runJob(const Options &options, const std::string &source, const std::string 
     std::unique_ptr<Output> out;
     if (destination == "-") {
         out = std::make_unique<StdoutOutput>();
-    } else if (rowOf(options.operation).appendsLines && !options.truncate) {
+    } else if (rowOf(options.operation).write == WriteMode::Append && !options.truncate) {
         out = std::make_unique<AppendingOutput>(destination);
     } else {
         auto replacing = std::make_unique<ReplacingOutput>(call.batch);
@@ -433,34 +437,11 @@ int runJob(const Options &options, const std::string &source, const std::string 
     out->setStart(encoding.destinationStart());
 
     Progress progress(sourceName, src.sizeHint(), call.bytesRead);
-    RunEnd end = RunEnd::Done;
     std::int64_t linesRead = -1;
-    switch (options.operation) {
-    case Operation::Unix:
-        end = wholeText(src, *out, progress, UnixToWindowsCore());
-        break;
-    case Operation::Ascii:
-        end = wholeText(
-            src, *out, progress, TerminatorToLineEndCore(inputs.terminator, encoding.encoding));
-        break;
-    case Operation::FixLen:
-        end = wholeText(src, *out, progress, FixedLengthCore(inputs.length, encoding.encoding));
-        break;
-    case Operation::FindReplace: {
-        FindReplaceCore core(inputs.find, inputs.replacement, encoding.encoding);
-        end = lineByLine(src, *out, progress, core);
-        linesRead = core.matches();
-        break;
-    }
-    case Operation::NumberLines: {
-        LineNumberingCore core;
-        end = lineByLine(src, *out, progress, core);
-        linesRead = core.lines();
-        break;
-    }
-    case Operation::Split:
-        break;
-    }
+    AnyCore core;
+    if (const auto makeCore = rowOf(options.operation).makeCore)
+        makeCore(core, inputs, encoding.encoding);
+    const RunEnd end = runCore(core, src, *out, progress, linesRead);
     progress.clear();
 
     switch (end) {

@@ -43,6 +43,8 @@ public:
     // Lines in which the find text was detected.
     std::int64_t matches() const { return m_matches; }
     std::int64_t lines() const { return m_lines; }
+    // What the run's closing line counts: the lines in which the find text was detected.
+    std::int64_t reported() const { return m_matches; }
 
 private:
     // Detection in UTF-8 text: each character folded first.

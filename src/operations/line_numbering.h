@@ -35,6 +35,8 @@ public:
     }
     // Lines begun so far; the number of the current line.
     std::int64_t lines() const { return m_lines; }
+    // What the run's closing line counts: the lines numbered.
+    std::int64_t reported() const { return m_lines; }
 
 private:
     // The number is kept in decimal and counted up in place: cheaper than converting it anew

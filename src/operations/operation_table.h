@@ -3,13 +3,22 @@
 
 #pragma once
 // The operations, one row each: the window's menu and item, the name that a chosen item stores
-// in `operation`, the command line's name, how the destination is written and what the user
-// gives before the run. The window's menus and commands and the command line all read this
-// table.
+// in `operation`, the command line's name and help, what the user gives before the run, how
+// the destination is written and what makes the core. The window's menus and commands and the
+// command line's options and help all read this table; adding an operation is adding its row.
+#include "operations/find_replace.h"
+#include "operations/fixed_length.h"
+#include "operations/line_numbering.h"
+#include "operations/terminator_to_line_end.h"
+#include "operations/unix_to_windows.h"
+#include "textfiles/encoding.h"
+
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace quendo {
@@ -29,6 +38,34 @@ enum Input : unsigned {
     kReplacement = 8, // the replacement text
 };
 
+// What the user gave for the inputs an operation asks for, in the source's encoding.
+struct OperationInputs
+{
+    std::string terminator; // one character's bytes
+    int length = 0;
+    std::string find, replacement;
+};
+
+// How an operation writes its destination.
+enum class WriteMode {
+    None, // it writes none
+    Replace, // the whole text replaces the destination, once all of it is written
+    Append, // line by line, each record added after what the destination holds
+};
+
+// What of the source's encoding changes the bytes an operation writes: where nothing does, the
+// command line spares the pass that judges the whole source.
+enum class EncodingUse {
+    None, // every byte is handled alike in both, a byte-order mark included
+    Mark, // only where a byte-order mark goes
+    MarkAndInputs, // that, or an input beyond ASCII (an ASCII byte is never part of a sequence)
+    Characters, // it counts or compares characters
+};
+
+// Each operation's core, made by its row; monostate for an operation that has none yet.
+using AnyCore = std::variant<std::monostate, TerminatorToLineEndCore, FixedLengthCore,
+    UnixToWindowsCore, FindReplaceCore, LineNumberingCore>;
+
 struct OperationRow
 {
     Operation operation;
@@ -38,8 +75,11 @@ struct OperationRow
     std::string_view cliName; // empty when the command line does not offer it
     int cliPlace; // where the command line's help and messages list it, from 1
     std::string_view cliSummary; // what it does, in the command line's help (UTF-8)
-    bool appendsLines; // records appended line by line; otherwise the destination is replaced
+    WriteMode write;
     unsigned inputs; // Input bits
+    EncodingUse encodingUse;
+    // Makes the core, of the inputs that the row asks for, in core; null for none.
+    void (*makeCore)(AnyCore &core, const OperationInputs &inputs, Encoding encoding);
 
     bool asks(Input input) const { return (inputs & input) != 0; }
 };
@@ -52,8 +92,13 @@ inline constexpr std::array<OperationRow, 6> kOperations = { {
         .cliName = "ascii",
         .cliPlace = 2,
         .cliSummary = "ogni carattere terminatore diventa CR LF",
-        .appendsLines = false,
-        .inputs = kTerminator },
+        .write = WriteMode::Replace,
+        .inputs = kTerminator,
+        .encodingUse = EncodingUse::MarkAndInputs,
+        .makeCore =
+            [](AnyCore &core, const OperationInputs &inputs, Encoding encoding) {
+                core.emplace<TerminatorToLineEndCore>(inputs.terminator, encoding);
+            } },
     { .operation = Operation::FixLen,
         .menu = Menu::Filtri,
         .item = "Righe a &lunghezza fissa",
@@ -61,8 +106,12 @@ inline constexpr std::array<OperationRow, 6> kOperations = { {
         .cliName = "fixlen",
         .cliPlace = 3,
         .cliSummary = "righe di lunghezza fissa; CR e LF diventano spazi",
-        .appendsLines = false,
-        .inputs = kLength },
+        .write = WriteMode::Replace,
+        .inputs = kLength,
+        .encodingUse = EncodingUse::Characters,
+        .makeCore
+        = [](AnyCore &core, const OperationInputs &inputs,
+              Encoding encoding) { core.emplace<FixedLengthCore>(inputs.length, encoding); } },
     { .operation = Operation::Unix,
         .menu = Menu::Filtri,
         .item = "&Unix >> Windows",
@@ -70,8 +119,11 @@ inline constexpr std::array<OperationRow, 6> kOperations = { {
         .cliName = "unix",
         .cliPlace = 1,
         .cliSummary = "ogni LF diventa CR LF",
-        .appendsLines = false,
-        .inputs = kNoInput },
+        .write = WriteMode::Replace,
+        .inputs = kNoInput,
+        .encodingUse = EncodingUse::None,
+        .makeCore = [](AnyCore &core, const OperationInputs &,
+                        Encoding) { core.emplace<UnixToWindowsCore>(); } },
     { .operation = Operation::FindReplace,
         .menu = Menu::Utility,
         .item = "&Trova e sostituisci",
@@ -79,8 +131,13 @@ inline constexpr std::array<OperationRow, 6> kOperations = { {
         .cliName = "replace",
         .cliPlace = 4,
         .cliSummary = "trova e sostituisce in ogni riga",
-        .appendsLines = true,
-        .inputs = kFind | kReplacement },
+        .write = WriteMode::Append,
+        .inputs = kFind | kReplacement,
+        .encodingUse = EncodingUse::Characters,
+        .makeCore =
+            [](AnyCore &core, const OperationInputs &inputs, Encoding encoding) {
+                core.emplace<FindReplaceCore>(inputs.find, inputs.replacement, encoding);
+            } },
     { .operation = Operation::Split,
         .menu = Menu::Utility,
         .item = "Dividi in più files",
@@ -88,8 +145,10 @@ inline constexpr std::array<OperationRow, 6> kOperations = { {
         .cliName = {},
         .cliPlace = 0,
         .cliSummary = {},
-        .appendsLines = false,
-        .inputs = kNoInput },
+        .write = WriteMode::None,
+        .inputs = kNoInput,
+        .encodingUse = EncodingUse::None,
+        .makeCore = nullptr },
     { .operation = Operation::NumberLines,
         .menu = Menu::Utility,
         .item = "Inserisci &numeri di riga",
@@ -97,8 +156,11 @@ inline constexpr std::array<OperationRow, 6> kOperations = { {
         .cliName = "number",
         .cliPlace = 5,
         .cliSummary = "numera le righe",
-        .appendsLines = true,
-        .inputs = kNoInput },
+        .write = WriteMode::Append,
+        .inputs = kNoInput,
+        .encodingUse = EncodingUse::Mark,
+        .makeCore = [](AnyCore &core, const OperationInputs &,
+                        Encoding) { core.emplace<LineNumberingCore>(); } },
 } };
 
 constexpr const OperationRow &rowOf(Operation operation)

@@ -90,6 +90,23 @@ protected:
     bool pause() override { return true; }
 };
 
+// A whole-text core: feed(chunk, out) and finish(out), for runChunks.
+template<class Core>
+concept ChunkCore = requires(Core &core, std::string_view in, std::string &out)
+{
+    core.feed(in, out);
+    core.finish(out);
+};
+
+// A line-wise core: beginLine(out), feedLine(part, out) and endLine(out), for runLines.
+template<class Core>
+concept LineCore = requires(Core &core, std::string_view part, std::string &out)
+{
+    core.beginLine(out);
+    core.feedLine(part, out);
+    core.endLine(out);
+};
+
 enum class RunEnd {
     Done, // the source was read to its end and the sink took everything
     ReadFailed, // the source could not be read to its end; the sink took what was read
