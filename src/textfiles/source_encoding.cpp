@@ -21,7 +21,9 @@ SourceEncoding judgeSource(
 {
     EncodingJudge judge;
     bool whole = true;
-    if (source.sizeHint() > kJudgedBeginning) {
+    // A file of kJudgedBeginning bytes or more is read through to its end: its judged
+    // beginning would fill the channel, with nothing to tell that nothing follows.
+    if (source.sizeHint() >= kJudgedBeginning) {
         SourceChannel own;
         if (own.open(path)) {
             for (std::string_view chunk = own.buffered(); !chunk.empty() && !judge.decided();

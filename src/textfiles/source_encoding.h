@@ -37,7 +37,7 @@ inline constexpr std::size_t kJudgedBeginning = std::size_t(1) << 20;
 std::optional<std::string_view> wideEncodingOf(SourceChannel &source);
 
 // The encoding of the source open on source at its start, which stays unread. A regular file
-// larger than kJudgedBeginning is read whole through a channel of its own on path; read, when
+// of kJudgedBeginning bytes or more is read whole through a channel of its own on path; read, when
 // given, is told the size of each piece of it judged, where the window takes its events.
 SourceEncoding judgeSource(SourceChannel &source, const std::string &path,
     const std::function<void(std::size_t)> &read = {});

@@ -89,6 +89,22 @@ TEST_F(Utf8WindowTest, LoadingDecidesTheEncoding)
     }
 }
 
+TEST_F(Utf8WindowTest, AFileIsJudgedWholeAtEverySizeAroundAMebibyte)
+{
+    // è, ASCII, then a lone lead byte: the code page, however near its size to the mebibyte
+    // that a pipe is judged on.
+    const std::size_t mib = std::size_t(1) << 20;
+    for (const std::size_t size : { mib - 1, mib, mib + 1 }) {
+        SCOPED_TRACE(size);
+        const std::string source = "\xC3\xA8" + std::string(size - 3, 'a') + "\xC3";
+        load(source);
+        EXPECT_TRUE(s.messages.isEmpty());
+        EXPECT_EQ(s.ed_file.encoding, Encoding::Windows1252);
+        EXPECT_EQ(s.ed_file.bytes(), b(source + "\r\n"));
+        run(Operation::Split);
+    }
+}
+
 TEST_F(Utf8WindowTest, Utf16AndUtf32SourcesAreRefused)
 {
     using namespace std::string_literals;

@@ -180,6 +180,39 @@ TEST(Utf8Cli, StandardInputIsJudgedOnItsFirstMebibyte)
     EXPECT_EQ(small.out, "\r\nci\r\ntt\r\nà\r\n");
 }
 
+TEST(Utf8Cli, AFileIsJudgedWholeAtEverySizeAroundAMebibyte)
+{
+    // è, ASCII, then a lone lead byte: not UTF-8 as a whole, so the code page, where è is two
+    // other characters and is not found. A pipe is judged on its first mebibyte, where the
+    // byte cut at its end does not count.
+    const std::size_t mib = std::size_t(1) << 20;
+    const struct
+    {
+        std::size_t size;
+        bool utf8FromPipe;
+    } rows[] = { { mib - 1, false }, { mib, true }, { mib + 1, true } };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.size);
+        const std::string rest = std::string(row.size - 3, 'a') + "\xC3";
+        const std::string source = "\xC3\xA8" + rest;
+        const std::vector<std::string> replace = { "replace", "-f", "è", "-r", "e" };
+
+        std::vector<std::string> fromFile = replace;
+        fromFile.push_back("a.txt");
+        const Result file = runIn(fromFile, source);
+        EXPECT_EQ(file.cli.status, 0) << file.cli.err;
+        EXPECT_EQ(file.cli.err, "Linee analizzate: 0\n");
+        EXPECT_EQ(file.destination, source + "\r\n");
+
+        std::vector<std::string> fromPipe = replace;
+        fromPipe.insert(fromPipe.end(), { "-", "-o", "-" });
+        const CliResult piped = runCli(fromPipe, source);
+        EXPECT_EQ(piped.status, 0) << piped.err;
+        EXPECT_EQ(piped.err, row.utf8FromPipe ? "Linee analizzate: 1\n" : "Linee analizzate: 0\n");
+        EXPECT_EQ(piped.out, (row.utf8FromPipe ? "e" + rest : source) + "\r\n");
+    }
+}
+
 TEST(Utf8Cli, TheHelpSaysHowTheEncodingIsChosen)
 {
     const CliResult help = runCli({ "--help" });

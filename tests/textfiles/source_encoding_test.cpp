@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace quendo;
@@ -45,7 +47,71 @@ std::vector<LargeSource> largeSources()
     };
 }
 
+// The judge's decision on bytes that come through a pipe, which is then read to its end.
+SourceEncoding judgedThroughAPipe(const std::string &bytes)
+{
+    int ends[2];
+    if (::pipe(ends) != 0)
+        return {};
+    std::thread writer([&] {
+        for (std::size_t put = 0; put < bytes.size();) {
+            const ssize_t n = ::write(ends[1], bytes.data() + put, bytes.size() - put);
+            if (n <= 0)
+                break;
+            put += std::size_t(n);
+        }
+        ::close(ends[1]);
+    });
+    SourceChannel piped;
+    piped.attach(ends[0], "pipe");
+    const SourceEncoding judged = judgeSource(piped, "");
+    for (std::string_view rest = piped.buffered(); !rest.empty(); rest = piped.buffered())
+        piped.consume(rest.size());
+    writer.join();
+    ::close(ends[0]);
+    return judged;
+}
+
 } // namespace
+
+// A file is judged on all of it at every size; a pipe on its first kJudgedBeginning bytes,
+// where a character cut at their end does not count against UTF-8.
+TEST(SourceEncoding, EachSizeAroundTheJudgedBeginningIsJudgedByItsRule)
+{
+    const std::size_t edge = kJudgedBeginning;
+    struct Row
+    {
+        std::size_t size;
+        Encoding cutFile, cutPipe; // è, ASCII, then a lone lead byte: not UTF-8 as a whole
+    };
+    const Row rows[] = {
+        { 3, Encoding::Windows1252, Encoding::Windows1252 },
+        { edge - 1, Encoding::Windows1252, Encoding::Windows1252 },
+        { edge, Encoding::Windows1252, Encoding::Utf8 },
+        { edge + 1, Encoding::Windows1252, Encoding::Utf8 },
+        { 2 * edge - 1, Encoding::Windows1252, Encoding::Utf8 },
+        { 2 * edge, Encoding::Windows1252, Encoding::Utf8 },
+        { 2 * edge + 1, Encoding::Windows1252, Encoding::Utf8 },
+    };
+    TempDir dir;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.size);
+        const std::string cut = "\xC3\xA8" + std::string(row.size - 3, 'a') + "\xC3";
+        const std::string path = dir.write("sorgente.txt", cut);
+        SourceChannel file;
+        ASSERT_TRUE(file.open(path));
+        EXPECT_EQ(judgeSource(file, path).encoding, row.cutFile) << "a file";
+        EXPECT_EQ(judgedThroughAPipe(cut).encoding, row.cutPipe) << "a pipe";
+
+        // The same size of valid UTF-8 is UTF-8 either way.
+        const std::string valid = "\xC3\xA8" + std::string(row.size - 2, 'a');
+        dir.write("sorgente.txt", valid);
+        SourceChannel validFile;
+        ASSERT_TRUE(validFile.open(path));
+        EXPECT_EQ(judgeSource(validFile, path).encoding, Encoding::Utf8) << "a file";
+        EXPECT_EQ(judgedThroughAPipe(valid).encoding, Encoding::Utf8) << "a pipe";
+    }
+}
 
 TEST(SourceEncoding, JudgesALargeSourceTheSameWhileTellingEachPiece)
 {
