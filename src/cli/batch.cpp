@@ -81,15 +81,14 @@ struct Job
     bool skipped = false; // a stop signal came before it began
 };
 
-// The bar and the summary, on a terminal only.
+// The bar and the summary, on a terminal only and not under -q.
 class BatchView
 {
 public:
     BatchView(std::size_t files, std::uint64_t bytes, bool quiet)
         : m_files(files)
         , m_bytes(bytes)
-        , m_quiet(quiet)
-        , m_terminal(::isatty(STDERR_FILENO) == 1)
+        , m_shown(!quiet && ::isatty(STDERR_FILENO) == 1)
     {
     }
 
@@ -97,27 +96,27 @@ public:
     void bar(std::size_t done, std::uint64_t read)
     {
         const auto now = std::chrono::steady_clock::now();
-        if (!m_terminal || (m_drawn && now - m_lastDrawn < kBarEvery))
+        if (!m_shown || (m_drawn && now - m_lastDrawn < kBarEvery))
             return;
         m_drawn = true;
         m_lastDrawn = now;
         std::fprintf(stderr, "\r\033[Kquendo-cli: %zu di %zu file, %s di %s", done, m_files,
             byteCount(std::min(read, m_bytes)).c_str(), byteCount(m_bytes).c_str());
         std::fflush(stderr);
-        m_shown = true;
+        m_onScreen = true;
     }
     // Before other lines are written below the bar.
     void clear()
     {
-        if (!m_shown)
+        if (!m_onScreen)
             return;
         std::fputs("\r\033[K", stderr);
-        m_shown = false;
+        m_onScreen = false;
     }
     void summary(std::size_t done, std::size_t refused, std::size_t failed)
     {
         clear();
-        if (m_terminal && !m_quiet)
+        if (m_shown)
             std::fprintf(
                 stderr, "quendo-cli: %s\n", text::batchSummary(done, refused, failed).c_str());
         std::fflush(stderr);
@@ -126,8 +125,8 @@ public:
 private:
     std::size_t m_files;
     std::uint64_t m_bytes;
-    bool m_quiet, m_terminal;
-    bool m_shown = false, m_drawn = false;
+    bool m_shown; // the bar and the summary
+    bool m_onScreen = false, m_drawn = false;
     std::chrono::steady_clock::time_point m_lastDrawn;
 };
 

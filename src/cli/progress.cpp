@@ -18,8 +18,8 @@ constexpr auto kShowEvery = std::chrono::milliseconds(100);
 
 } // namespace
 
-Progress::Progress(
-    const std::string &name, std::uint64_t total, std::atomic<std::uint64_t> *batchBytes)
+Progress::Progress(const std::string &name, std::uint64_t total,
+    std::atomic<std::uint64_t> *batchBytes, bool quiet)
     : m_name(messages::shownName(name))
     , m_total(total)
     , m_batchBytes(batchBytes)
@@ -27,7 +27,7 @@ Progress::Progress(
     if (batchBytes) {
         setBudget(kShowEvery);
         restart();
-    } else if (total >= kMinimumSize && ::isatty(STDERR_FILENO)) {
+    } else if (!quiet && total >= kMinimumSize && ::isatty(STDERR_FILENO)) {
         setBudget(kShowEvery);
         restart();
         endBudget(); // the bar shows from the first check on

@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// A percentage on the terminal while a large file is worked through; nothing anywhere else.
+// A percentage on the terminal while a large file is worked through, unless under -q; nothing
+// anywhere else.
 // It is the run's pacer: the run counts the bytes it reads, and every so often the bar moves.
 // Within a batch it shows nothing itself and adds the bytes read to the batch's count.
 #include "operations/run_driver.h"
@@ -17,9 +18,9 @@ class Progress final : public Pacer
 {
 public:
     // total is the source's size, 0 when it has none (a pipe, a device). With batchBytes the
-    // bytes read go there instead of to a bar of the file's own.
+    // bytes read go there instead of to a bar of the file's own; quiet shows no bar.
     Progress(const std::string &name, std::uint64_t total,
-        std::atomic<std::uint64_t> *batchBytes = nullptr);
+        std::atomic<std::uint64_t> *batchBytes = nullptr, bool quiet = false);
     ~Progress() override { clear(); }
 
     void clear();

@@ -436,7 +436,7 @@ int runJob(const Options &options, const std::string &source, const std::string 
     }
     out->setStart(encoding.destinationStart());
 
-    Progress progress(sourceName, src.sizeHint(), call.bytesRead);
+    Progress progress(sourceName, src.sizeHint(), call.bytesRead, options.quiet);
     std::int64_t linesRead = -1;
     AnyCore core;
     if (const auto makeCore = rowOf(options.operation).makeCore)

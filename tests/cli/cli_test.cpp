@@ -468,4 +468,37 @@ TEST(Cli, ProgressOnlyOnATerminal)
     EXPECT_TRUE(contains(shown.err, "\r\033[K")) << "the bar is cleared at the end";
 }
 
+// Under -q a terminal gets what a file would: the errors and nothing else, no bar of one file
+// or of a batch, no summary, no count of lines.
+TEST(Cli, QuietLeavesOnlyTheErrorsOnATerminal)
+{
+    TempDir dir;
+    dir.write("a.txt", std::string(9u << 20, 'a'));
+    dir.write("b.txt", "beta\n");
+    const std::vector<std::string> calls[] = {
+        { "unix", "-q", "a.txt" },
+        { "number", "-q", "a.txt" },
+        { "unix", "-q", "-j", "2", "a.txt", "b.txt" },
+        { "replace", "-q", "-f", "a", "-r", "b", "a.txt", "b.txt" },
+        { "unix", "-q", "a.txt", "mancante.txt", "b.txt" },
+        { "unix", "-qj", "1", "mancante.txt" },
+    };
+    for (const auto &args : calls) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        CliCall call;
+        call.cwd = dir.path();
+        call.args = args;
+        const CliResult toFile = runCli(call);
+        call.stderrTerminal = true;
+        CliResult onTerminal = runCli(call);
+        EXPECT_EQ(onTerminal.status, toFile.status);
+        // The terminal shows each line end as CR LF.
+        for (std::size_t at; (at = onTerminal.err.find("\r\n")) != std::string::npos;)
+            onTerminal.err.erase(at, 1);
+        EXPECT_EQ(onTerminal.err, toFile.err);
+        EXPECT_EQ(toFile.err.find_first_of("\r\033"), std::string::npos) << toFile.err;
+        EXPECT_EQ(toFile.err.empty(), toFile.status == 0) << toFile.err;
+    }
+}
+
 } // namespace
