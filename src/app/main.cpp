@@ -4,6 +4,7 @@
 #include "app/frm_clear.h"
 #include "operations/stop_signals.h"
 #include "platform/qt/qt_window.h"
+#include "version.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -44,8 +45,6 @@ constexpr const char *kHelp
       "Le stesse operazioni, per gli script e per molti file, sono in quendo-cli(1).\n"
       "\n"
       "Stato d'uscita: 0 alla chiusura della finestra; 1 uso errato o nessuna sessione grafica.\n";
-
-constexpr const char *kVersion = "quendo 1.0\n";
 
 // Qt's messages while it connects to the display; shown only if it succeeds.
 std::vector<std::pair<QtMsgType, std::string>> g_heldMessages;
@@ -97,7 +96,7 @@ int main(int argc, char *argv[])
             return 0;
         }
         if (!std::strcmp(argv[i], "-V") || !std::strcmp(argv[i], "--version")) {
-            std::fputs(kVersion, stdout);
+            std::fputs(quendo::versionText("quendo").c_str(), stdout);
             return 0;
         }
     }

@@ -8,6 +8,7 @@
 #include "cli/run_job.h"
 #include "operations/stop_signals.h"
 #include "textfiles/file_messages.h"
+#include "version.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -51,7 +52,7 @@ int main(int argc, char **argv)
         std::fputs(text::help().c_str(), stdout);
         return std::fflush(stdout) == 0 ? kSucceeded : kFileFailed;
     case Parsed::Kind::Version:
-        std::fwrite(text::kVersion.data(), 1, text::kVersion.size(), stdout);
+        std::fputs(quendo::versionText("quendo-cli").c_str(), stdout);
         return std::fflush(stdout) == 0 ? kSucceeded : kFileFailed;
     case Parsed::Kind::Refused:
         std::fprintf(stderr, "quendo-cli: %s\n", parsed.message.c_str());

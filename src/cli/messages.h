@@ -13,7 +13,6 @@
 
 namespace quendo::cli::text {
 
-inline constexpr std::string_view kVersion = "quendo-cli 1.0\n";
 inline constexpr std::string_view kTerminatorRefused = "Inserire al max un carattere!";
 inline constexpr std::string_view kLengthRefused = "Numero di caratteri non valido!";
 inline constexpr std::string_view kLinesRead = "Linee analizzate: ";

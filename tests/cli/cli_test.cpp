@@ -179,7 +179,9 @@ TEST(Cli, HelpAndVersion)
     EXPECT_EQ(help.err, "");
     CliResult version = runCli({ "--version" });
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "quendo-cli 1.0\n");
+    // The name and version open it; the copyright and licence lines that follow are checked
+    // by tests/startup/version.sh.
+    EXPECT_EQ(version.out.substr(0, version.out.find('\n') + 1), "quendo-cli 1.0\n");
     EXPECT_TRUE(contains(runCli({ "unix" }).err, "--help")) << "a usage error points at the help";
 }
 
