@@ -10,7 +10,8 @@ JOBS ?= $(shell nproc)
 WERROR ?=
 test test-sanitize: WERROR = ON
 
-.PHONY: run test test-sanitize build build-clang deps clean install bench fuzz format-check tidy
+.PHONY: run test test-sanitize build build-clang deps clean install bench fuzz format-check tidy \
+	deb test-package
 
 # Builds the window's program alone, then starts it.
 run: deps
@@ -32,8 +33,10 @@ test-sanitize: deps
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j $(JOBS)
 
+# A release build's programs are installed stripped; the other build types keep their symbols
+# for the debugger.
 install: build
-	cmake --install $(BUILD_DIR)
+	cmake --install $(BUILD_DIR) $(if $(filter Release MinSizeRel,$(BUILD_TYPE)),--strip)
 
 bench: deps
 	scripts/install-deps.sh bench
@@ -69,8 +72,19 @@ tidy: build
 	run-clang-tidy -p $(BUILD_DIR) -quiet -j $(JOBS) '^$(CURDIR)/(src|tests|bench)/'
 	run-clang-tidy -p build-fuzz -quiet -j $(JOBS) '^$(CURDIR)/fuzz/'
 
+# The Debian package (debian/), built from a fresh copy of the sources into build-deb/ and
+# checked by lintian.
+deb: deps
+	scripts/install-deps.sh deb
+	scripts/build-deb.sh build-deb $(JOBS)
+
+# That package installed with apt-get, checked where it lands, then purged (needs root; skips
+# without it). The log is build-deb/test-package.log.
+test-package: deb
+	tests/package/check.sh build-deb
+
 deps:
 	scripts/install-deps.sh
 
 clean:
-	rm -rf $(BUILD_DIR) build-sanitize build-release build-fuzz build-clang
+	rm -rf $(BUILD_DIR) build-sanitize build-release build-fuzz build-clang build-deb

@@ -24,6 +24,10 @@ packages=(
 if [ "${1:-}" = bench ]; then
   packages+=(hyperfine dos2unix time)
 fi
+# `make deb` and `make test-package`: Debian's package tools.
+if [ "${1:-}" = deb ]; then
+  packages+=(dpkg-dev debhelper lintian)
+fi
 # `make tidy`.
 if [ "${1:-}" = tidy ]; then
   packages+=(clang-tidy)
