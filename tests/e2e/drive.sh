@@ -305,10 +305,37 @@ src="$work/dati.txt"
 dest="$work/dati_New.txt"
 expected="$work/expected.txt"
 
-# The program starts as from a launcher, or (given) on a file named from its folder.
+# The picture of the main window, once two in a row are the same.
+window_picture() {
+    local window
+    window=$(main_window)
+    import -window "$window" "$work/shot.png"
+    settled() {
+        import -window "$window" "$out/$1"
+        cmp -s "$work/shot.png" "$out/$1" && return 0
+        cp "$out/$1" "$work/shot.png"
+        return 1
+    }
+    poll 10 settled "$1" || fail "the window did not settle for its picture"
+}
+
+# Notes written on a Unix system: LF line ends, accented letters in UTF-8.
+notes=(
+    'Gita al lago, sabato 14'
+    ''
+    'Partenza alle 8 dalla piazza della stazione.'
+    "Portare il pranzo, l'acqua e una giacca per la pioggia."
+    'Al ritorno ci fermiamo in paese, se il tempo è bello.'
+    'Chi non può venire avvisi Marta entro giovedì.'
+)
+
+# The program starts as from a launcher, or (given ...) on a file named from its folder.
 case "$scenario" in
-given)
-    printf 'prima riga\r\nseconda riga\nancora la seconda\r\nterza \xe8\r\n' >"$src"
+given) printf 'prima riga\r\nseconda riga\nancora la seconda\r\nterza \xe8\r\n' >"$src" ;;
+given_unix) printf '%s\n' "${notes[@]}" >"$src" ;;
+esac
+case "$scenario" in
+given | given_unix)
     cp "$src" "$work/source.orig"
     (cd "$work" && exec "$program" dati.txt) &
     ;;
@@ -401,16 +428,18 @@ given)
     menu alt+t u
     expect_bytes "$dest" "$expected"
     expect_shown view 2 '"prima riga\r\r\nseconda riga\r\nancora la seconda\r\r\nterza è\r\r\n"'
-    # The picture of the window that the README shows, once two in a row are the same.
-    window=$(main_window)
-    import -window "$window" "$work/shot.png"
-    settled() {
-        import -window "$window" "$out/window-loaded.png"
-        cmp -s "$work/shot.png" "$out/window-loaded.png" && return 0
-        cp "$out/window-loaded.png" "$work/shot.png"
-        return 1
-    }
-    poll 10 settled || fail "the window did not settle for its picture"
+    window_picture window-loaded.png
+    ;;
+given_unix)
+    # LF ends no line: the notes load as one line, and Unix >> Windows makes them lines that
+    # read as they were written. The picture is the one the README shows.
+    expect_shown label -1 '"1 linee"'
+    expect_shown view 1 "\"$(printf '%s\\n' "${notes[@]}")\\r\\n\""
+    printf '%s\r\n' "${notes[@]}" "" >"$expected"
+    menu alt+t u
+    expect_bytes "$dest" "$expected"
+    expect_shown view 2 "\"$(printf '%s\\r\\n' "${notes[@]}")\""
+    window_picture given_unix-window.png
     ;;
 given_missing)
     # The message of a file that cannot be opened, then the window as after that choice.
