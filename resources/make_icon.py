@@ -4,8 +4,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 
 """Draws the program's icon, a sheet of text with an arrow leading out of it, as two 16-colour
-XPM images (32x32 and 16x16) and, from the 32x32 picture, a scalable SVG of the same pixels.
-Run it in this folder after a change (make_icons.sh runs it, then scales the launcher PNGs);
+XPM images (32x32 and 16x16) and as a vector picture of the same shapes and colours on the
+32x32 grid (the scalable icon, from which the large launcher PNGs are drawn).
+Run it in this folder after a change (make_icons.sh runs it, then makes the launcher PNGs);
 the build uses its output."""
 
 # The classic 16-colour palette, one XPM key each.
@@ -27,6 +28,11 @@ PALETTE = {
     "t": "#008080",
     "p": "#800080",
 }
+
+
+# The lines of text: the colour of each line (odd: navy, even: grey) and the two columns of the
+# 16-column grid left blank between its words.
+WORDS = [(0, 3, 7), (1, 5, 8), (2, 4, 6), (3, 2, 7), (4, 6, 7)]
 
 
 def draw(size):
@@ -51,8 +57,7 @@ def draw(size):
             put(x, y, "." if x == corner or y == top + fold or x - corner == y - top else "l")
 
     # Lines of text, with gaps between the words.
-    words = [(0, 3, 7), (1, 5, 8), (2, 4, 6), (3, 2, 7), (4, 6, 7)]
-    for row, (line, a, b) in enumerate(words):
+    for row, (line, a, b) in enumerate(WORDS):
         y = (5 + 2 * row) * s
         for x in range(left + 2 * s, right - 2 * s + 1):
             col = (x - left) // s
@@ -83,29 +88,47 @@ def write_xpm(name, img):
         f.write("\n".join(header) + "\n" + rows + "\n};\n")
 
 
-def write_svg(name, img):
-    # One rectangle per run of a colour along a row, edges kept sharp at every size.
-    size = len(img)
-    rects = []
-    for y, row in enumerate(img):
-        x = 0
-        while x < size:
-            key = row[x]
-            end = x
-            while end < size and row[end] == key:
-                end += 1
-            if PALETTE[key] != "None":
-                rects.append(
-                    f'<rect x="{x}" y="{y}" width="{end - x}" height="1" fill="{PALETTE[key]}"/>')
-            x = end
+def vector():
+    """The picture of draw(32) as shapes on its grid, each pixel a unit square: the same sheet,
+    lines and arrow, straight where the pixels step along a diagonal."""
+    c = PALETTE
+    left, top, right, bottom, corner, s = 2, 0, 22, 31, 16, 2
+    fold = right - corner
+    # The outlines, one unit wide, run through the middle of their pixels.
+    l, t, r, b, k = (v + 0.5 for v in (left, top, right, bottom, corner))
+    shapes = [
+        # The sheet with its corner cut off, then the folded corner over it.
+        f'<path d="M{l} {t}H{k}L{r} {t + fold}V{b}H{l}Z" fill="{c["w"]}" stroke="{c["."]}"/>',
+        f'<path d="M{k} {t}V{t + fold}H{r}Z" fill="{c["l"]}" stroke="{c["."]}" '
+        'stroke-linejoin="round"/>',
+    ]
+    for row, (line, *gaps) in enumerate(WORDS):
+        inked = [x for x in range(left + 2 * s, right - 2 * s + 1) if (x - left) // s not in gaps]
+        begin = inked[0]
+        for x, after in zip(inked, inked[1:] + [None]):
+            if after != x + 1:  # the word ends at x
+                shapes.append(f'<rect x="{begin}" y="{(5 + 2 * row) * s}" width="{x + 1 - begin}" '
+                              f'height="1" fill="{c["n" if line % 2 else "g"]}"/>')
+                begin = after
+    # The arrow: its shaft over the sheet's edge, its head outside, rimmed in dark red along
+    # its two slanted sides, one unit deep as in the pixels.
+    shapes += [
+        f'<rect x="12" y="23" width="13" height="2" fill="{c["r"]}"/>',
+        f'<path d="M24 19L30 24L24 29Z" fill="{c["m"]}"/>',
+        f'<path d="M24 20L28.8 24L24 28Z" fill="{c["r"]}"/>',
+    ]
+    return shapes
+
+
+def write_svg(name, shapes):
     with open(name, "w") as f:
         f.write('<?xml version="1.0" encoding="UTF-8"?>\n')
-        f.write(f'<svg xmlns="http://www.w3.org/2000/svg" width="{size}" height="{size}" '
-                f'viewBox="0 0 {size} {size}" shape-rendering="crispEdges">\n')
-        f.write("\n".join(rects) + "\n</svg>\n")
+        f.write('<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" '
+                'viewBox="0 0 32 32">\n')
+        f.write("\n".join(shapes) + "\n</svg>\n")
 
 
 if __name__ == "__main__":
     write_xpm("quendo32.xpm", draw(32))
     write_xpm("quendo16.xpm", draw(16))
-    write_svg("quendo.svg", draw(32))
+    write_svg("quendo.svg", vector())

@@ -13,7 +13,7 @@ packages=(
   libgtest-dev
   libutf8proc-dev
   fonts-dejavu-core
-  xvfb xauth xdotool imagemagick x11-utils libx11-dev libxfixes-dev
+  xvfb xauth xdotool imagemagick librsvg2-bin x11-utils libx11-dev libxfixes-dev
   dbus at-spi2-core gir1.2-atspi-2.0 python3-gi
   acl attr
   help2man man-db desktop-file-utils appstream bash-completion zsh python3

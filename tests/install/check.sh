@@ -32,33 +32,39 @@ for size in 32 16; do
     grep -q "\"$size $size 16 " "$icon" || fail "no 16-colour ${size}x${size} icon"
 done
 
-# The launcher icons: each size, pixel for pixel the window's picture scaled by a whole factor.
+# The launcher icons: 48 and 64 px, pixel for pixel the window's picture scaled by a whole
+# factor; 128 and 256 px, the scalable icon drawn at that size.
 scratch=$(mktemp -d)
-for row in 48:16 64:32 128:32 256:32; do
+for row in 48:16 64:32 128:svg 256:svg; do
     size=${row%:*} from=${row#*:}
     icon=$prefix/share/icons/hicolor/${size}x${size}/apps/quendo.png
     [ "$(identify -format '%m %wx%h' "$icon")" = "PNG ${size}x${size}" ] || fail "no ${size}x${size} PNG icon"
-    convert "$resources/quendo$from.xpm" -scale "${size}x${size}" "$scratch/scaled.png"
+    if [ "$from" = svg ]; then
+        # Not blocks: the 32x32 pixels scaled up differ from it.
+        convert "$resources/quendo32.xpm" -scale "${size}x${size}" "$scratch/blocks.png"
+        difference=$(compare -metric AE "$icon" "$scratch/blocks.png" null: 2>&1) || true
+        [ "$difference" != 0 ] || fail "the ${size}x${size} icon is the 32x32 pixels scaled up"
+        rsvg-convert --width "$size" --height "$size" "$resources/quendo.svg" -o "$scratch/scaled.png"
+        picture="scalable icon drawn at that size"
+    else
+        convert "$resources/quendo$from.xpm" -scale "${size}x${size}" "$scratch/scaled.png"
+        picture="${from}x${from} picture scaled"
+    fi
     difference=$(compare -metric AE "$icon" "$scratch/scaled.png" null: 2>&1) || true
-    [ "$difference" = 0 ] || fail "the ${size}x${size} icon is not the ${from}x${from} picture scaled ($difference pixels differ)"
+    [ "$difference" = 0 ] || fail "the ${size}x${size} icon is not the $picture ($difference pixels differ)"
 done
 svg=$prefix/share/icons/hicolor/scalable/apps/quendo.svg
 [ -f "$svg" ] || fail "no scalable icon"
-python3 - "$svg" "$resources/quendo32.xpm" <<'PY' || fail "the scalable icon is not the 32x32 picture"
-import re, sys
-svg, xpm = open(sys.argv[1]).read(), open(sys.argv[2]).read()
-rows = re.findall(r'"([^"]*)"', xpm)
-width, height, colours, _ = map(int, rows[0].split())
-palette = {r[0]: r.split(" c ")[1] for r in rows[1:1 + colours]}
-picture = [[palette[k] for k in r] for r in rows[1 + colours:]]
-drawn = [["None"] * width for _ in range(height)]
-for x, y, w, h, fill in re.findall(
-        r'<rect x="(\d+)" y="(\d+)" width="(\d+)" height="(\d+)" fill="([^"]+)"/>', svg):
-    for j in range(int(y), int(y) + int(h)):
-        for i in range(int(x), int(x) + int(w)):
-            drawn[j][i] = fill
-sys.exit(0 if drawn == picture and f'viewBox="0 0 {width} {height}"' in svg else 1)
-PY
+cmp -s "$svg" "$resources/quendo.svg" || fail "the scalable icon is not resources/quendo.svg"
+grep -q 'viewBox="0 0 32 32"' "$svg" || fail "the scalable icon is not drawn on the 32x32 grid"
+# Drawn at 32 px, the vector picture is the 32x32 one: the same shapes and colours, only its
+# diagonals (the folded corner, the arrow's head) smoothed: 21 of its pixels differ by more than
+# a quarter, on white as a launcher shows it; a line of text in another colour makes 40.
+rsvg-convert --width 32 --height 32 --background-color white "$svg" -o "$scratch/vector32.png"
+convert "$resources/quendo32.xpm" -background white -flatten "$scratch/picture32.png"
+difference=$(compare -metric AE -fuzz 25% "$scratch/vector32.png" "$scratch/picture32.png" null: 2>&1) || true
+[ "$difference" -le 24 ] 2>/dev/null \
+    || fail "the scalable icon at 32 px is not the 32x32 picture ($difference of 1024 pixels differ)"
 # The committed icons are what the script draws.
 drawn=$scratch/drawn
 "$resources/make_icons.sh" "$drawn"
