@@ -125,7 +125,8 @@ esistente, che conserva il contenuto precedente; se una scrittura fallisce resta
 intere scritte fino a quel punto. Con --truncate la destinazione viene invece riscritta da
 capo, anch'essa solo a lavoro finito.
 
-Le righe lette da replace e number finiscono a ogni CR (un LF subito dopo fa parte della
+Le righe lette da )"
+        + appending(true) + R"( finiscono a ogni CR (un LF subito dopo fa parte della
 fine riga); replace conta le righe in cui il testo compare senza distinguere le maiuscole e
 sostituisce solo quello scritto esattamente così.
 
