@@ -68,14 +68,22 @@ private:
     // the window can hold.
     bool sourceFits(bool atRun);
     void RunOperation(Operation operation);
-    // The operation's own steps, with the source open and the destination checked.
-    void dispatch(Operation operation);
+    // The operation's own steps, with the source open and the destination checked: its inputs
+    // asked for, its core made of them and its run shown.
+    void dispatch(const OperationRow &row);
+    template<class Core> void runCore(const OperationRow &row, const CoreMaker<Core> &maker);
+    // Asks for the inputs that row asks for, in their order; false at the first one that is
+    // not taken (the user was told when its prompt's rule refused it).
+    bool askInputs(const OperationRow &row, OperationInputs &inputs);
+    // A core's run as the window shows it: the cores with steps of their own, else those of
+    // Unix >> Windows for a whole-text core and those of the numbering for a line-wise one.
+    template<class Core> void showRun(Core &core);
 
-    void UnixToWindows();
-    void TerminatorToLineEnd(const std::string &terminator_entry);
-    void FixedLengthLines();
-    void FindAndReplace(const std::string &find, const std::string &replacement);
-    void NumberLines();
+    template<ChunkCore Core> void UnixToWindows(Core &core);
+    void TerminatorToLineEnd(TerminatorToLineEndCore &core);
+    void FixedLengthLines(FixedLengthCore &core);
+    void FindAndReplace(FindReplaceCore &core);
+    template<LineCore Core> void NumberLines(Core &core);
     void clickOperation(Operation operation);
     void enterState(WindowState state);
 

@@ -8,11 +8,9 @@
 #include "app/messages.h"
 #include "operations/find_replace.h"
 #include "operations/fixed_length.h"
-#include "operations/line_numbering.h"
 #include "operations/operation_table.h"
 #include "operations/stop_signals.h"
 #include "operations/terminator_to_line_end.h"
-#include "operations/unix_to_windows.h"
 #include "textfiles/append_writer.h"
 #include "textfiles/codepage.h"
 #include "textfiles/record.h"
@@ -23,7 +21,9 @@
 #include <functional>
 #include <limits>
 #include <new>
+#include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace quendo {
@@ -315,8 +315,8 @@ void Frm_clear::RunOperation(Operation operation)
     m_pacer.restart();
     m_linesAppended = 0;
 
-    // Every operation but the unfinished split writes the destination.
-    const bool writes = operation != Operation::Split;
+    const OperationRow &row = rowOf(operation);
+    const bool writes = row.write != WriteMode::None;
     bool ready = m_source.open(QFile::encodeName(m_state.source_path).toStdString());
     if (!ready)
         m_surface.showMessage(text::cannotOpenSource(m_state.source_path, m_source.error().error));
@@ -326,7 +326,7 @@ void Frm_clear::RunOperation(Operation operation)
         skipByteOrderMark(m_source, m_encoding);
     if (ready && (!writes || destinationIsNotSource(destinationPath()))) {
         try {
-            dispatch(operation);
+            dispatch(row);
         } catch (const std::bad_alloc &) {
             // What the run held is freed by now; the source and the files are as it left them.
             m_surface.showMessage(text::outOfMemory(m_state.source_path, m_linesAppended));
@@ -341,52 +341,84 @@ void Frm_clear::RunOperation(Operation operation)
     m_running = false;
 }
 
-void Frm_clear::dispatch(Operation op)
+void Frm_clear::dispatch(const OperationRow &row)
 {
-    switch (op) {
-    case Operation::Ascii: {
-        std::string entry;
-        if (askBytes(text::kTerminatorPrompt, entry)) {
-            if (terminatorFromEntry(entry, m_encoding.encoding))
-                TerminatorToLineEnd(entry);
+    std::visit(
+        [&]<class Maker>(const Maker &maker) {
+            if constexpr (std::is_same_v<Maker, std::monostate>)
+                m_surface.showMessage(text::kSplitNotDone);
             else
-                m_surface.showMessage(text::kTerminatorRefused);
-        }
-        break;
-    }
-    case Operation::Split:
-        m_surface.showMessage(text::kSplitNotDone);
-        break;
-    case Operation::FixLen:
-        FixedLengthLines();
-        break;
-    case Operation::NumberLines:
-        NumberLines();
-        break;
-    case Operation::FindReplace: {
-        std::string find, replacement;
-        bool findOk = askBytes(text::kFindPrompt, find);
-        // A refused find text ends the run before the second prompt.
-        bool replacementOk = findOk && askBytes(text::kReplacePrompt, replacement);
-        if (findOk && replacementOk)
-            FindAndReplace(find, replacement);
-        break;
-    }
-    case Operation::Unix:
-        UnixToWindows();
-        break;
-    }
+                runCore(row, maker);
+        },
+        row.core);
 }
 
-void Frm_clear::UnixToWindows()
+template<class Core> void Frm_clear::runCore(const OperationRow &row, const CoreMaker<Core> &maker)
+{
+    // The fixed-length lines empty the result view before their prompt, the others after it.
+    if constexpr (std::is_same_v<Core, FixedLengthCore>) {
+        m_c.ed_file_new.setBytes({});
+        m_state.step_count = 0;
+        m_state.work_line.clear();
+    }
+    OperationInputs inputs;
+    if (!askInputs(row, inputs))
+        return;
+    Core core = maker.make(inputs, m_encoding.encoding);
+    showRun(core);
+}
+
+bool Frm_clear::askInputs(const OperationRow &row, OperationInputs &inputs)
+{
+    if (row.asks(kTerminator)) {
+        std::string entry;
+        if (!askBytes(text::kTerminatorPrompt, entry))
+            return false;
+        std::optional<std::string> terminator = terminatorFromEntry(entry, m_encoding.encoding);
+        if (!terminator) {
+            m_surface.showMessage(text::kTerminatorRefused);
+            return false;
+        }
+        inputs.terminator = std::move(*terminator);
+    }
+    if (row.asks(kLength)) {
+        std::string reply;
+        if (!askBytes(text::kLengthPrompt, reply))
+            return false;
+        const std::optional<int> length = lineLengthFromReply(reply);
+        if (!length) {
+            m_surface.showMessage(text::kLengthRefused);
+            return false;
+        }
+        inputs.length = *length;
+    }
+    // A refused find text ends the run before the second prompt.
+    return (!row.asks(kFind) || askBytes(text::kFindPrompt, inputs.find))
+        && (!row.asks(kReplacement) || askBytes(text::kReplacePrompt, inputs.replacement));
+}
+
+template<class Core> void Frm_clear::showRun(Core &core)
+{
+    if constexpr (std::is_same_v<Core, TerminatorToLineEndCore>)
+        TerminatorToLineEnd(core);
+    else if constexpr (std::is_same_v<Core, FixedLengthCore>)
+        FixedLengthLines(core);
+    else if constexpr (std::is_same_v<Core, FindReplaceCore>)
+        FindAndReplace(core);
+    else if constexpr (ChunkCore<Core>)
+        UnixToWindows(core);
+    else
+        NumberLines(core);
+}
+
+template<ChunkCore Core> void Frm_clear::UnixToWindows(Core &core)
 {
     m_c.ed_file_new.setBytes({});
     m_state.text_buffer.clear();
     m_state.step_count = 0;
     WholeText out;
-    out.text().reserve(UnixToWindowsCore::outputRoom(m_source.sizeHint()));
+    out.text().reserve(core.outputRoom(m_source.sizeHint()));
     m_c.ed_file_new.expectText(usualLineEndsText(m_source.sizeHint()));
-    UnixToWindowsCore core;
     m_answering.restart();
     const RunEnd end = runChunks(m_source, core, out, m_answering, kChunk);
     if (end == RunEnd::ReadFailed) {
@@ -409,17 +441,15 @@ void Frm_clear::UnixToWindows()
     writeResult(m_state.text_buffer);
 }
 
-void Frm_clear::TerminatorToLineEnd(const std::string &terminator_entry)
+void Frm_clear::TerminatorToLineEnd(TerminatorToLineEndCore &core)
 {
     m_c.ed_file_new.setBytes({});
     m_state.text_buffer.clear();
     m_state.step_count = 0;
     m_state.terminator_count = 0;
     WholeText out;
-    out.text().reserve(TerminatorToLineEndCore::outputRoom(m_source.sizeHint()));
+    out.text().reserve(core.outputRoom(m_source.sizeHint()));
     m_c.ed_file_new.expectText(usualLineEndsText(m_source.sizeHint()));
-    TerminatorToLineEndCore core(
-        *terminatorFromEntry(terminator_entry, m_encoding.encoding), m_encoding.encoding);
     m_answering.restart();
     const RunEnd end = runChunks(m_source, core, out, m_answering, kChunk);
     if (end == RunEnd::ReadFailed) {
@@ -447,20 +477,8 @@ void Frm_clear::TerminatorToLineEnd(const std::string &terminator_entry)
     m_c.StatusBar1.setPanelText(1, text::kDone);
 }
 
-void Frm_clear::FixedLengthLines()
+void Frm_clear::FixedLengthLines(FixedLengthCore &core)
 {
-    m_c.ed_file_new.setBytes({});
-    m_state.step_count = 0;
-    m_state.work_line.clear();
-    std::string reply;
-    if (!askBytes(text::kLengthPrompt, reply))
-        return;
-    std::optional<int> n = lineLengthFromReply(reply);
-    if (!n) {
-        m_surface.showMessage(text::kLengthRefused);
-        return;
-    }
-    FixedLengthCore core(*n, m_encoding.encoding);
     WholeText out;
     out.text().reserve(core.outputRoom(m_source.sizeHint()));
     m_c.ed_file_new.expectText(qsizetype(out.text().capacity()));
@@ -490,11 +508,10 @@ void Frm_clear::FixedLengthLines()
     m_c.StatusBar1.setSimpleText(text::kDone);
 }
 
-void Frm_clear::FindAndReplace(const std::string &find, const std::string &replacement)
+void Frm_clear::FindAndReplace(FindReplaceCore &core)
 {
     m_c.ed_file_new.setBytes({});
     m_state.step_count = 0;
-    FindReplaceCore core(find, replacement, m_encoding.encoding);
     LineRun run(
         *this, kRecordEnd,
         [this](std::int64_t done) {
@@ -520,10 +537,9 @@ void Frm_clear::FindAndReplace(const std::string &find, const std::string &repla
         m_surface.showMessage(text::kLinesRead + QString::number(core.matches()));
 }
 
-void Frm_clear::NumberLines()
+template<LineCore Core> void Frm_clear::NumberLines(Core &core)
 {
     m_c.ed_file_new.setBytes({});
-    LineNumberingCore core;
     // The numbered text ends with its own CR LF; the record adds another.
     LineRun run(
         *this, {},

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <memory>
 #include <sys/stat.h>
+#include <type_traits>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -286,27 +287,29 @@ private:
     RecordEnds m_ends;
 };
 
-// Runs the source through the core into out; linesRead becomes what a line-wise core's closing
-// line counts.
-RunEnd runCore(
-    AnyCore &core, SourceChannel &src, Output &out, Progress &progress, std::int64_t &linesRead)
+// Runs the source through the core that maker makes of inputs into out; linesRead becomes
+// what a line-wise core's closing line counts.
+RunEnd runCore(const AnyCoreMaker &maker, const OperationInputs &inputs, Encoding encoding,
+    SourceChannel &src, Output &out, Progress &progress, std::int64_t &linesRead)
 {
     return std::visit(
-        [&](auto &c) {
-            using Core = std::decay_t<decltype(c)>;
-            if constexpr (ChunkCore<Core>) {
-                ChunkOutput sink(out);
-                return runChunks(src, c, sink, progress);
-            } else if constexpr (LineCore<Core>) {
-                LineOutput sink(out);
-                const RunEnd end = runLines(src, c, sink, progress);
-                linesRead = c.reported();
-                return end;
-            } else {
+        [&]<class Maker>(const Maker &m) {
+            if constexpr (std::is_same_v<Maker, std::monostate>) {
                 return RunEnd::Done;
+            } else {
+                auto core = m.make(inputs, encoding);
+                if constexpr (ChunkCore<decltype(core)>) {
+                    ChunkOutput sink(out);
+                    return runChunks(src, core, sink, progress);
+                } else {
+                    LineOutput sink(out);
+                    const RunEnd end = runLines(src, core, sink, progress);
+                    linesRead = core.reported();
+                    return end;
+                }
             }
         },
-        core);
+        maker);
 }
 
 // Whether the two encodings could give this source different bytes; when not, the pass that
@@ -438,10 +441,8 @@ int runJob(const Options &options, const std::string &source, const std::string 
 
     Progress progress(sourceName, src.sizeHint(), call.bytesRead, options.quiet);
     std::int64_t linesRead = -1;
-    AnyCore core;
-    if (const auto makeCore = rowOf(options.operation).makeCore)
-        makeCore(core, inputs, encoding.encoding);
-    const RunEnd end = runCore(core, src, *out, progress, linesRead);
+    const RunEnd end = runCore(
+        rowOf(options.operation).core, inputs, encoding.encoding, src, *out, progress, linesRead);
     progress.clear();
 
     switch (end) {

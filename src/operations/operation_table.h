@@ -62,9 +62,17 @@ enum class EncodingUse {
     Characters, // it counts or compares characters
 };
 
-// Each operation's core, made by its row; monostate for an operation that has none yet.
-using AnyCore = std::variant<std::monostate, TerminatorToLineEndCore, FixedLengthCore,
-    UnixToWindowsCore, FindReplaceCore, LineNumberingCore>;
+// What makes an operation's core of the user's inputs, in the source's encoding. Its type
+// names the core's, so that a program can choose its steps by the core before it is made.
+template<class Core> struct CoreMaker
+{
+    Core (*make)(const OperationInputs &inputs, Encoding encoding);
+};
+
+// Each row's core maker; monostate for an operation that has no core yet.
+using AnyCoreMaker
+    = std::variant<std::monostate, CoreMaker<TerminatorToLineEndCore>, CoreMaker<FixedLengthCore>,
+        CoreMaker<UnixToWindowsCore>, CoreMaker<FindReplaceCore>, CoreMaker<LineNumberingCore>>;
 
 struct OperationRow
 {
@@ -78,8 +86,7 @@ struct OperationRow
     WriteMode write;
     unsigned inputs; // Input bits
     EncodingUse encodingUse;
-    // Makes the core, of the inputs that the row asks for, in core; null for none.
-    void (*makeCore)(AnyCore &core, const OperationInputs &inputs, Encoding encoding);
+    AnyCoreMaker core;
 
     bool asks(Input input) const { return (inputs & input) != 0; }
 };
@@ -95,10 +102,10 @@ inline constexpr std::array<OperationRow, 6> kOperations = { {
         .write = WriteMode::Replace,
         .inputs = kTerminator,
         .encodingUse = EncodingUse::MarkAndInputs,
-        .makeCore =
-            [](AnyCore &core, const OperationInputs &inputs, Encoding encoding) {
-                core.emplace<TerminatorToLineEndCore>(inputs.terminator, encoding);
-            } },
+        .core = CoreMaker<TerminatorToLineEndCore> { [](const OperationInputs &inputs,
+                                                         Encoding encoding) {
+            return TerminatorToLineEndCore(inputs.terminator, encoding);
+        } } },
     { .operation = Operation::FixLen,
         .menu = Menu::Filtri,
         .item = "Righe a &lunghezza fissa",
@@ -109,9 +116,9 @@ inline constexpr std::array<OperationRow, 6> kOperations = { {
         .write = WriteMode::Replace,
         .inputs = kLength,
         .encodingUse = EncodingUse::Characters,
-        .makeCore
-        = [](AnyCore &core, const OperationInputs &inputs,
-              Encoding encoding) { core.emplace<FixedLengthCore>(inputs.length, encoding); } },
+        .core = CoreMaker<FixedLengthCore> { [](const OperationInputs &inputs, Encoding encoding) {
+            return FixedLengthCore(inputs.length, encoding);
+        } } },
     { .operation = Operation::Unix,
         .menu = Menu::Filtri,
         .item = "&Unix >> Windows",
@@ -122,8 +129,9 @@ inline constexpr std::array<OperationRow, 6> kOperations = { {
         .write = WriteMode::Replace,
         .inputs = kNoInput,
         .encodingUse = EncodingUse::None,
-        .makeCore = [](AnyCore &core, const OperationInputs &,
-                        Encoding) { core.emplace<UnixToWindowsCore>(); } },
+        .core = CoreMaker<UnixToWindowsCore> { [](const OperationInputs &, Encoding) {
+            return UnixToWindowsCore();
+        } } },
     { .operation = Operation::FindReplace,
         .menu = Menu::Utility,
         .item = "&Trova e sostituisci",
@@ -134,10 +142,9 @@ inline constexpr std::array<OperationRow, 6> kOperations = { {
         .write = WriteMode::Append,
         .inputs = kFind | kReplacement,
         .encodingUse = EncodingUse::Characters,
-        .makeCore =
-            [](AnyCore &core, const OperationInputs &inputs, Encoding encoding) {
-                core.emplace<FindReplaceCore>(inputs.find, inputs.replacement, encoding);
-            } },
+        .core = CoreMaker<FindReplaceCore> { [](const OperationInputs &inputs, Encoding encoding) {
+            return FindReplaceCore(inputs.find, inputs.replacement, encoding);
+        } } },
     { .operation = Operation::Split,
         .menu = Menu::Utility,
         .item = "Dividi in più files",
@@ -148,7 +155,7 @@ inline constexpr std::array<OperationRow, 6> kOperations = { {
         .write = WriteMode::None,
         .inputs = kNoInput,
         .encodingUse = EncodingUse::None,
-        .makeCore = nullptr },
+        .core = std::monostate() },
     { .operation = Operation::NumberLines,
         .menu = Menu::Utility,
         .item = "Inserisci &numeri di riga",
@@ -159,8 +166,9 @@ inline constexpr std::array<OperationRow, 6> kOperations = { {
         .write = WriteMode::Append,
         .inputs = kNoInput,
         .encodingUse = EncodingUse::Mark,
-        .makeCore = [](AnyCore &core, const OperationInputs &,
-                        Encoding) { core.emplace<LineNumberingCore>(); } },
+        .core = CoreMaker<LineNumberingCore> { [](const OperationInputs &, Encoding) {
+            return LineNumberingCore();
+        } } },
 } };
 
 constexpr const OperationRow &rowOf(Operation operation)
