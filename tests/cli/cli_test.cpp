@@ -214,6 +214,40 @@ TEST(Cli, ShortHelpAndVersionAndTheirPlaceAmongOtherOptions)
         EXPECT_TRUE(contains(help.out, option)) << option;
 }
 
+TEST(Cli, HelpAndMessagesNameEachOperationWithWhatItRequires)
+{
+    const std::string help = runCli({ "--help" }).out;
+    for (const char *part :
+        { "Operazioni:\n"
+          "  unix      ogni LF diventa CR LF\n"
+          "  ascii     ogni carattere terminatore diventa CR LF (richiede -t)\n"
+          "  fixlen    righe di lunghezza fissa; CR e LF diventano spazi (richiede -n)\n"
+          "  replace   trova e sostituisce in ogni riga (richiede -f e -r)\n"
+          "  number    numera le righe\n"
+          "\n"
+          "Opzioni:\n"
+          "  -t, --terminator=C    il carattere terminatore (ascii); gli spazi attorno sono "
+          "ignorati\n"
+          "  -n, --length=N        la lunghezza delle righe, da 2 a 32767 (fixlen)\n"
+          "  -f, --find=TESTO      il testo da cercare (replace); può essere vuoto\n"
+          "  -r, --replace=TESTO   il testo che lo sostituisce (replace); può essere vuoto\n",
+            "      --truncate        replace e number: svuota prima la destinazione\n",
+            "\nunix, ascii e fixlen riscrivono tutta la destinazione,",
+            "\nreplace e number, come nella finestra, AGGIUNGONO",
+            "\nLe righe lette da replace e number finiscono a ogni CR" })
+        EXPECT_TRUE(contains(help, part)) << part;
+    EXPECT_EQ(runCli(std::vector<std::string> {}).err,
+        "quendo-cli: manca l'operazione (unix, ascii, fixlen, replace o number).\n"
+        "Provare «quendo-cli --help» per maggiori informazioni.\n");
+    EXPECT_EQ(runCli({ "dividi", "a.txt" }).err,
+        "quendo-cli: operazione sconosciuta «dividi» (possibili: unix, ascii, fixlen, replace, "
+        "number).\n"
+        "Provare «quendo-cli --help» per maggiori informazioni.\n");
+    EXPECT_EQ(runCli({ "replace", "-f", "a", "a.txt" }).err,
+        "quendo-cli: l'operazione «replace» richiede l'opzione «--replace».\n"
+        "Provare «quendo-cli --help» per maggiori informazioni.\n");
+}
+
 TEST(Cli, StandardInputAndOutput)
 {
     CliResult unix = runCli({ "unix", "-", "-o", "-" }, "a\nb");
