@@ -8,7 +8,9 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QScrollBar>
 #include <algorithm>
 #include <bit>
 #include <chrono>
@@ -199,6 +201,8 @@ ByteView::ByteView(QWidget *parent)
     send(SCI_SETVSCROLLBAR, 1);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    horizontalScrollBar()->setAccessibleName(QStringLiteral("Scorrimento orizzontale"));
+    verticalScrollBar()->setAccessibleName(QStringLiteral("Scorrimento verticale"));
     send(SCI_USEPOPUP, SC_POPUP_NEVER);
     // Only the check of typed and pasted text is wanted. A notice of each insertion would cost
     // about half a second per append to a view of a million lines.
@@ -510,6 +514,22 @@ void ByteView::checkInsertion(int type, const char *text, int length)
         = cp1252ToUtf8(utf8ToCp1252Lossy(std::string_view(text, std::size_t(length))));
     if (back != std::string_view(text, std::size_t(length)))
         send(SCI_CHANGEINSERTION, back.size(), reinterpret_cast<std::intptr_t>(back.data()));
+}
+
+bool ByteView::focusNextPrevChild(bool next)
+{
+    // The editing component keeps the focus while its text is editable.
+    return QAbstractScrollArea::focusNextPrevChild(next);
+}
+
+void ByteView::keyPressEvent(QKeyEvent *event)
+{
+    // Reached by a Tab with Ctrl, or one with no control to go to: left to the window.
+    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+        event->ignore();
+        return;
+    }
+    QsciScintillaBase::keyPressEvent(event);
 }
 
 void ByteView::contextMenuEvent(QContextMenuEvent *event)

@@ -48,6 +48,10 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
+    // Tab and Shift+Tab move to the next and previous control, as in Qt's multi-line text box
+    // that changes the focus with Tab; no Tab key types a TAB.
+    bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     long send(unsigned int message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0) const;

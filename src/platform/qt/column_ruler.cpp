@@ -5,11 +5,33 @@
 
 #include "platform/qt/byte_view.h"
 
+#include <QAccessibleWidget>
 #include <QLabel>
 #include <QPainter>
 
 namespace quendo {
 namespace {
+
+// One picture to a screen reader: the numbers are part of the drawing, not elements of their
+// own.
+class RulerInterface : public QAccessibleWidget
+{
+public:
+    explicit RulerInterface(QWidget *ruler)
+        : QAccessibleWidget(ruler, QAccessible::Graphic)
+    {
+    }
+    int childCount() const override { return 0; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+};
+
+QAccessibleInterface *rulerInterface(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("quendo::ColumnRuler") && object && object->isWidgetType())
+        return new RulerInterface(static_cast<QWidget *>(object));
+    return nullptr;
+}
 
 struct RulerLabel
 {
@@ -42,7 +64,12 @@ int ColumnRuler::tickX(int i)
 ColumnRuler::ColumnRuler(QWidget *frame)
     : QWidget(frame)
 {
+    static const bool installed = (QAccessible::installFactory(rulerInterface), true);
+    (void)installed;
     setObjectName(QStringLiteral("ColumnRuler"));
+    setAccessibleName(QStringLiteral("Righello delle colonne"));
+    setAccessibleDescription(
+        QStringLiteral("Numera le colonne dei riquadri dei file da 1 a 90, di dieci in dieci"));
     setGeometry(0, kTop, frame->width(), kTickBottom - kTop + 1);
     // A static drawing, not a control: it keeps its colour when the frame is disabled.
     QPalette steady = palette();

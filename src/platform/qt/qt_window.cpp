@@ -231,9 +231,11 @@ void QtWindow::createMenus()
 {
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("menuBar"));
+    bar->setAccessibleName(QStringLiteral("Barra dei menu"));
 
     QMenu *file = bar->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
+    file->setAccessibleName(QStringLiteral("File"));
     QAction *nuovo
         = addCommand(file, QStringLiteral("mnu_nuovo"), QStringLiteral("&Nuovo"), Command::New);
     file->addSeparator()->setObjectName(QStringLiteral("mnutag"));
@@ -242,8 +244,11 @@ void QtWindow::createMenus()
 
     QMenu *filtri = bar->addMenu(QStringLiteral("Fil&tri"));
     filtri->setObjectName(QStringLiteral("mnuFiltri"));
+    filtri->setAccessibleName(QStringLiteral("Filtri"));
+
     QMenu *utility = bar->addMenu(QStringLiteral("&Utility"));
     utility->setObjectName(QStringLiteral("mnuUtility"));
+    utility->setAccessibleName(QStringLiteral("Utility"));
     // Each operation's item, in its menu in the order of the table's rows; it gives the
     // operation itself.
     for (const OperationRow &row : kOperations)
@@ -275,27 +280,33 @@ void QtWindow::createWorkFrame(QWidget *client)
     auto *frame = new QGroupBox(client);
     frame->setObjectName(QStringLiteral("Frame_work"));
     frame->setGeometry(0, 0, 737, 489);
+    // The frame has no caption to take its name from.
+    frame->setAccessibleName(QStringLiteral("File di origine e di destinazione"));
 
     m_edPath = new LineField(frame);
     m_edPath->setObjectName(QStringLiteral("ed_path"));
     m_edPath->setGeometry(8, 16, 721, 19);
     m_edPath->setText(QStringLiteral("Seleziona un file di testo da filtrare..."));
+    m_edPath->setAccessibleName(QStringLiteral("Percorso del file di origine"));
 
     m_edFile = new ByteView(frame);
     m_edFile->setObjectName(QStringLiteral("ed_file"));
     m_edFile->setGeometry(8, 32, 721, 193);
     m_edFile->setToolTip(QStringLiteral("File originario"));
+    m_edFile->setAccessibleName(QStringLiteral("File originario"));
 
     new ColumnRuler(frame);
 
     m_edPathDest = new LineField(frame);
     m_edPathDest->setObjectName(QStringLiteral("ed_path_dest"));
     m_edPathDest->setGeometry(8, 264, 721, 19);
+    m_edPathDest->setAccessibleName(QStringLiteral("Percorso del file di destinazione"));
 
     m_edFileNew = new ByteView(frame);
     m_edFileNew->setObjectName(QStringLiteral("ed_file_new"));
     m_edFileNew->setGeometry(8, 280, 721, 201);
     m_edFileNew->setToolTip(QStringLiteral("File generato"));
+    m_edFileNew->setAccessibleName(QStringLiteral("File generato"));
 
     frame->setEnabled(false);
     m_frameWork = std::make_unique<WidgetSwitch>(*frame);
@@ -319,6 +330,7 @@ void QtWindow::createStatusFrame(QWidget *client)
     bar->setObjectName(QStringLiteral("ProgressBar1"));
     bar->setGeometry(8, 16, 721, 17);
     bar->setPalette(QApplication::palette());
+    bar->setAccessibleName(QStringLiteral("Avanzamento dell'operazione"));
     m_progress = std::make_unique<FloatProgress>(*bar);
 
     frame->setEnabled(false);
@@ -371,6 +383,7 @@ void QtWindow::shrinkTo(QSize size)
         auto *area = new QScrollArea(this);
         area->setObjectName(QStringLiteral("clientArea"));
         area->setFrameShape(QFrame::NoFrame);
+        area->setAccessibleName(QStringLiteral("Contenuto della finestra"));
         area->setWidget(client);
         setCentralWidget(area);
         layout()->setSizeConstraint(QLayout::SetDefaultConstraint);

@@ -3,13 +3,34 @@
 
 #include "platform/qt/status_panels.h"
 
+#include <QAccessibleWidget>
 #include <QLabel>
 
 namespace quendo {
+namespace {
+
+// What each panel tells; its accessible name is the text it shows, as a screen reader reads it.
+const char *const kPanelDescriptions[] = {
+    "Cartella del programma ed esito dell'ultima operazione",
+    "Funzione del programma",
+    "Numero di linee del file di origine",
+};
+
+QAccessibleInterface *statusBarInterface(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("quendo::StatusPanels") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::StatusBar);
+    return nullptr;
+}
+
+} // namespace
 
 StatusPanels::StatusPanels(QWidget *parent)
     : QWidget(parent)
 {
+    static const bool installed = (QAccessible::installFactory(statusBarInterface), true);
+    (void)installed;
+    setAccessibleName(QStringLiteral("Barra di stato"));
     int left = 0;
     for (std::size_t i = 0; i < m_panels.size(); ++i) {
         auto *label = new QLabel(this);
@@ -19,6 +40,7 @@ StatusPanels::StatusPanels(QWidget *parent)
         label->setIndent(3);
         label->setMinimumWidth(kWidths[i]);
         label->setGeometry(left, 0, kWidths[i], 17);
+        label->setAccessibleDescription(QString::fromUtf8(kPanelDescriptions[i]));
         left += kWidths[i];
         m_panels[i] = label;
     }
