@@ -208,6 +208,16 @@ expect_shown() {
     }
 }
 
+focused_on() {
+    [ "$("$here/window_text.py" "$pid" focused 2>/dev/null)" = "$1" ]
+}
+
+# Waits until the control of that accessible name has the keyboard focus.
+expect_focused() {
+    poll 10 focused_on "$1" \
+        || fail "the focus is on '$("$here/window_text.py" "$pid" focused 2>/dev/null)', not '$1'"
+}
+
 written() {
     [ -f "$1" ]
 }
@@ -533,6 +543,79 @@ answers_unix)
     poll 20 find_menu || fail "the Filtri menu did not open after the run"
     xdotool key Escape
     expect_bytes "$dest" "$expected"
+    ;;
+tree)
+    # What a screen reader finds in the window: each control's role and Italian name, the
+    # ruler as one picture told in words, every menu item with its access key.
+    printf 'uno\r\n' >"$src"
+    cp "$src" "$work/source.orig"
+    cat >"$work/tree.expected" <<EOF
+frame "Quendo 1.0"
+  panel "File di origine e di destinazione"
+    text "Percorso del file di origine"
+    text "File originario" [File originario]
+      scroll bar "Scorrimento orizzontale"
+      scroll bar "Scorrimento verticale"
+    image "Righello delle colonne" [Numera le colonne dei riquadri dei file da 1 a 90, di dieci in dieci]
+    text "Percorso del file di destinazione"
+    text "File generato" [File generato]
+      scroll bar "Scorrimento orizzontale"
+      scroll bar "Scorrimento verticale"
+  panel "Stato"
+    progress bar "Avanzamento dell'operazione"
+  status bar "Barra di stato"
+    label "Home dir: $(dirname "$program")" [Cartella del programma ed esito dell'ultima operazione]
+    label "Filtri per file di testo" [Funzione del programma]
+    label "Line:" [Numero di linee del file di origine]
+  menu bar "Barra dei menu"
+    menu item "File" Alt+F
+      popup menu "File"
+        menu item "Nuovo" Alt+N
+        separator ""
+        menu item "Esci" Alt+E
+    menu item "Filtri" Alt+t
+      popup menu "Filtri"
+        menu item "Codice ASCII di fine riga" Alt+A
+        menu item "Righe a lunghezza fissa" Alt+l
+        menu item "Unix >> Windows" Alt+U
+    menu item "Utility" Alt+U
+      popup menu "Utility"
+        menu item "Trova e sostituisci" Alt+T
+        menu item "Dividi in più files"
+        menu item "Inserisci numeri di riga" Alt+n
+    menu item "Stop" Alt+S
+EOF
+    "$here/window_text.py" "$pid" tree >"$work/tree.txt" || fail "the accessibility tree could not be read"
+    diff -u "$work/tree.expected" "$work/tree.txt" >&2 || fail "the accessibility tree differs"
+    ;;
+keys)
+    # Everything by keys alone: New by its access key, the file dialog, Tab from the source
+    # view to the destination field and back, a new destination typed, Unix >> Windows and
+    # find and replace by their access keys, the prompts and the message answered.
+    printf 'uno\ncasa\r\n' >"$src"
+    other="$work/altra destinazione.txt"
+    printf 'uno\r\ncasa\r\r\n\r\nuno\ncbsb\r\n' >"$expected"
+    choose_source "$src"
+    expect_focused "File originario"
+    xdotool key Tab
+    expect_focused "Percorso del file di destinazione"
+    xdotool key shift+Tab
+    expect_focused "File originario"
+    xdotool key Tab
+    expect_focused "Percorso del file di destinazione"
+    # No Tab went into the source view.
+    expect_shown view 1 '"uno\ncasa\r\n"'
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$other"
+    expect_shown field 2 "\"$other\""
+    menu alt+t u
+    poll 20 written "$other" || fail "$other was not written"
+    menu alt+u t
+    answer_box "a"
+    answer_box "b"
+    answer_box "" "$scenario-message.png"
+    expect_bytes "$other" "$expected"
+    [ ! -e "$dest" ] || fail "the proposed destination was written too"
     ;;
 *)
     fail "unknown scenario"

@@ -11,6 +11,12 @@ line as KIND: "TEXT" with the text JSON-escaped. Given a kind and a position (1 
     window_text.py PID [field|view|label POSITION]
     window_text.py PID active TITLE    (succeeds when that window is the active one)
     window_text.py PID prompt TEXT     (succeeds when the open prompt's entry holds TEXT)
+    window_text.py PID focused         (the name of the element that has the keyboard focus)
+    window_text.py PID tree            (every element of the main window but unnamed fillers,
+                                        indented by depth: role "name" [description] key)
+    window_text.py PID do TITLE ROLE NAME ACTION
+                                       (does the action of the element of that role and name
+                                        in the window titled TITLE, as a screen reader would)
 """
 import json
 import sys
@@ -43,6 +49,65 @@ def walk(obj, out):
             walk(child, out)
 
 
+def describe(obj, depth, out):
+    """Lines of the tree under obj, as the tree command prints them."""
+    role = obj.get_role_name()
+    name = obj.get_name() or ""
+    shown = not (role == "filler" and not name)
+    if shown:
+        line = f"{'  ' * depth}{role} {json.dumps(name, ensure_ascii=False)}"
+        description = obj.get_description() or ""
+        if description:
+            line += f" [{description}]"
+        if "Action" in obj.get_interfaces():
+            keys = [Atspi.Action.get_key_binding(obj, i) for i in range(Atspi.Action.get_n_actions(obj))]
+            keys = [k for k in keys if k]
+            if keys:
+                line += " " + " ".join(keys)
+        out.append(line)
+    for i in range(obj.get_child_count()):
+        child = obj.get_child_at_index(i)
+        if child is not None:
+            describe(child, depth + 1 if shown else depth, out)
+
+
+def find(obj, role, name):
+    if obj.get_role_name() == role and (obj.get_name() or "") == name:
+        return obj
+    for i in range(obj.get_child_count()):
+        child = obj.get_child_at_index(i)
+        found = find(child, role, name) if child is not None else None
+        if found is not None:
+            return found
+    return None
+
+
+def focused(obj):
+    if obj.get_state_set().contains(Atspi.StateType.FOCUSED):
+        return obj
+    for i in range(obj.get_child_count()):
+        child = obj.get_child_at_index(i)
+        found = focused(child) if child is not None else None
+        if found is not None:
+            return found
+    return None
+
+
+def do_action(pid, title, role, name, action):
+    for window in windows(pid):
+        if window.get_name() != title:
+            continue
+        target = find(window, role, name)
+        if target is None or "Action" not in target.get_interfaces():
+            continue
+        for i in range(Atspi.Action.get_n_actions(target)):
+            if Atspi.Action.get_name(target, i) == action:
+                Atspi.Action.do_action(target, i)
+                return 0
+    print(f"no {role} {name!r} with {action!r} in a window {title!r}", file=sys.stderr)
+    return 1
+
+
 def windows(pid):
     desktop = Atspi.get_desktop(0)
     for i in range(desktop.get_child_count()):
@@ -73,9 +138,23 @@ def main():
             if any(kind == "field" and text == sys.argv[3] for kind, text in shown):
                 return 0
         return 1
+    if len(sys.argv) > 2 and sys.argv[2] == "focused":
+        for window in windows(pid):
+            found = focused(window)
+            if found is not None:
+                print(found.get_name() or "")
+                return 0
+        return 1
+    if len(sys.argv) > 6 and sys.argv[2] == "do":
+        return do_action(pid, *sys.argv[3:7])
     for window in windows(pid):
         if window.get_name() != MAIN_WINDOW:
             continue
+        if len(sys.argv) > 2 and sys.argv[2] == "tree":
+            lines = []
+            describe(window, 0, lines)
+            print("\n".join(lines))
+            return 0
         shown = []
         walk(window, shown)
         if len(sys.argv) > 3:
