@@ -255,6 +255,13 @@ bool Frm_clear::destinationIsNotSource(const std::string &destination)
         m_surface.showMessage(text::kNoDestination);
         return false;
     }
+    // The window's standard streams reach no one the user sees, and its other descriptors
+    // are its own (the display's connection, the source): written through, a file behind one
+    // would be replaced by a new file under the program that holds it open.
+    if (const std::optional<int> fd = descriptorNamed(destination)) {
+        m_surface.showMessage(text::destinationIsStream(m_c.ed_path_dest.text(), *fd));
+        return false;
+    }
     if (!sameFile(destination, QFile::encodeName(m_state.source_path).toStdString()))
         return true;
     m_surface.showMessage(text::destinationIsSource(m_c.ed_path_dest.text()));

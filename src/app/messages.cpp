@@ -71,6 +71,13 @@ QString destinationIsSource(const QString &path)
         messages::destinationIsSource(path.toStdString(), messages::kChooseAnotherDestination));
 }
 
+QString destinationIsStream(const QString &path, int fd)
+{
+    return shown("Il file di destinazione " + messages::quoted(path.toStdString())
+        + " è un flusso già aperto del programma (il descrittore " + std::to_string(fd)
+        + "), non un file: " + std::string(messages::kChooseAnotherDestination));
+}
+
 QString unencodable(const QString &typed, char32_t character)
 {
     return QStringLiteral("Il testo «%1» contiene il carattere «%2», che la codifica dei file "

@@ -44,6 +44,8 @@ QString cannotWriteDestination(const QString &path, int error, const std::string
 QString cannotAppendDestination(
     const QString &path, qint64 line, int error, bool partialRecordLeft = false);
 QString destinationIsSource(const QString &path);
+// A destination that names one of the window's own open descriptors (/dev/stdout, /dev/fd/N).
+QString destinationIsStream(const QString &path, int fd);
 QString wideSourceRefused(const QString &path, std::string_view encoding);
 QString unencodable(const QString &typed, char32_t character);
 QString stoppedAfterLines(qint64 lines);

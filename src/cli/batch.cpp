@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -45,20 +46,14 @@ std::size_t processorCount()
     return n > 0 ? std::size_t(n) : 1;
 }
 
-// What names a destination for comparing those of a call: the file itself where it exists
-// (so that links meet), else its path as the file system would resolve it.
-std::string identity(const std::string &path)
+// What names a destination for comparing those of a call: the file it reaches, or the folder
+// and name it would be made as; else its path as written, made absolute.
+FileIdentity identity(const std::string &path)
 {
-    struct stat st
-    {
-    };
-    if (::stat(path.c_str(), &st) == 0)
-        return "file " + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    if (std::optional<FileIdentity> file = identityOf(path))
+        return *file;
     std::error_code error;
-    const std::filesystem::path full = std::filesystem::weakly_canonical(path, error);
-    return "path "
-        + (error ? std::filesystem::absolute(path, error).lexically_normal().string()
-                 : full.string());
+    return { 0, 0, std::filesystem::absolute(path, error).lexically_normal().string() };
 }
 
 std::uint64_t sizeOf(const std::string &path)
@@ -74,11 +69,13 @@ std::uint64_t sizeOf(const std::string &path)
 struct Job
 {
     std::string source, destination;
+    FileIdentity reaches; // the destination's identity, taken before any job writes
     std::string messages;
     int status = kSucceeded;
     CommitBatch replaced { 1 }; // the job's replaced destination, until it is its turn
     bool done = false;
     bool skipped = false; // a stop signal came before it began
+    bool refused = false; // its destination was refused; counted among the refused sources
 };
 
 // The bar and the summary, on a terminal only and not under -q.
@@ -152,7 +149,7 @@ std::string byteCount(std::uint64_t bytes)
 
 bool destinationsMeet(const std::vector<std::string> &destinations)
 {
-    std::set<std::string> seen;
+    std::set<FileIdentity> seen;
     for (const std::string &d : destinations)
         if (d != "-" && !seen.insert(identity(d)).second)
             return true;
@@ -175,6 +172,7 @@ int runSources(const Options &options, const CallContext &started)
         auto job = std::make_unique<Job>();
         job->source = source;
         job->destination = options.output ? *options.output : defaultDestination(source);
+        job->reaches = identity(job->destination);
         destinations.push_back(job->destination);
         total += sizeOf(source);
         jobs.push_back(std::move(job));
@@ -191,6 +189,12 @@ int runSources(const Options &options, const CallContext &started)
     const std::size_t reserved = 3 * workers + 2 * ahead;
     CommitBatch placing(CommitBatch::capacityFor(openFiles > reserved ? openFiles - reserved : 0));
     const SourceFiles sources(options.sources);
+    // Sources that share a destination run in turn: an appended one gathers the records of
+    // each, but a replaced one would lose the earlier result, so the later source is refused.
+    const WriteMode mode = rowOf(options.operation).write;
+    const bool replaces
+        = mode == WriteMode::Replace || (mode == WriteMode::Append && options.truncate);
+    std::map<FileIdentity, std::string> written; // replaced destinations, with their source
 
     std::mutex lock;
     std::condition_variable changed;
@@ -213,17 +217,33 @@ int runSources(const Options &options, const CallContext &started)
             call.sources = &sources;
             call.messages = &job.messages;
             call.bytesRead = &bytesRead;
+            call.destinationRefused = &job.refused;
+            std::string earlier;
+            if (replaces) {
+                std::lock_guard guard(lock);
+                if (const auto at = written.find(job.reaches); at != written.end())
+                    earlier = at->second;
+            }
             try {
                 // After a stop signal no source begins; those under way end at a whole record.
-                if (quendo::stopSignal() != 0)
+                if (quendo::stopSignal() != 0) {
                     job.skipped = true;
-                else
+                } else if (!earlier.empty()) {
+                    job.messages += "quendo-cli: "
+                        + text::destinationWrittenAlready(job.source, job.destination, earlier)
+                        + "\n";
+                    job.status = kFileFailed;
+                    job.refused = true;
+                } else {
                     job.status = runJob(options, job.source, job.destination, call);
+                }
             } catch (const std::bad_alloc &) {
                 job.status = kFileFailed;
                 job.messages += "quendo-cli: " + reasonText(ENOMEM) + ".\n";
             }
             std::lock_guard guard(lock);
+            if (replaces && job.status == kSucceeded && !job.skipped)
+                written.emplace(job.reaches, job.source);
             job.done = true;
             changed.notify_all();
         }
@@ -268,7 +288,9 @@ int runSources(const Options &options, const CallContext &started)
                 placing.takeFrom(job.replaced);
                 status = std::max(status, job.status);
                 if (!job.skipped)
-                    ++(job.status == kSucceeded ? done : job.status == kRefused ? refused : failed);
+                    ++(job.status == kSucceeded                     ? done
+                            : job.status == kRefused || job.refused ? refused
+                                                                    : failed);
             }
             if (shown != before)
                 changed.notify_all();

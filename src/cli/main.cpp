@@ -21,14 +21,13 @@
 namespace {
 
 // Opens /dev/null on each of the descriptors 0 to 2 that is closed, so that no file the program
-// opens takes its place; tells which of the two streams were closed.
-void openClosedStandardDescriptors(bool &stdinClosed, bool &stdoutClosed)
+// opens takes its place; tells which of them were closed.
+void openClosedStandardDescriptors(bool (&closed)[3])
 {
     for (int fd = 0; fd <= 2; ++fd) {
         if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
             continue;
-        stdinClosed = stdinClosed || fd == 0;
-        stdoutClosed = stdoutClosed || fd == 1;
+        closed[fd] = true;
         // The lowest free descriptor, which is this one.
         if (::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd)
             std::_Exit(quendo::cli::kFileFailed);
@@ -40,8 +39,8 @@ void openClosedStandardDescriptors(bool &stdinClosed, bool &stdoutClosed)
 int main(int argc, char **argv)
 {
     using namespace quendo::cli;
-    bool stdinClosed = false, stdoutClosed = false;
-    openClosedStandardDescriptors(stdinClosed, stdoutClosed);
+    bool closed[3] = {};
+    openClosedStandardDescriptors(closed);
     // A reader that goes away shows up as EPIPE, reported like any other failed write.
     std::signal(SIGPIPE, SIG_IGN);
     quendo::catchStopSignals();
@@ -66,8 +65,9 @@ int main(int argc, char **argv)
     int status = kSucceeded;
     try {
         CallContext call;
-        call.stdinClosed = stdinClosed;
-        call.stdoutClosed = stdoutClosed;
+        call.stdinClosed = closed[0];
+        call.stdoutClosed = closed[1];
+        call.stderrClosed = closed[2];
         status = runSources(parsed.options, call);
         quendo::endByStopSignal();
     } catch (const std::bad_alloc &) {

@@ -280,4 +280,18 @@ std::string destinationIsAnotherSource(std::string_view path)
     return messages::destinationIsAnotherSource(path, messages::kGiveAnotherDestination);
 }
 
+std::string cannotWriteStream(std::string_view path, int error)
+{
+    return "Impossibile scrivere su " + quoted(path) + ": " + reasonText(error) + ".";
+}
+
+std::string destinationWrittenAlready(
+    std::string_view source, std::string_view destination, std::string_view earlier)
+{
+    return "Il file di origine " + quoted(source) + " non è stato elaborato: il suo file di "
+        + "destinazione " + quoted(destination) + " contiene già il risultato di " + quoted(earlier)
+        + ", elaborato in questa stessa chiamata, che sarebbe sostituito: "
+        + std::string(messages::kGiveAnotherDestination);
+}
+
 } // namespace quendo::cli::text

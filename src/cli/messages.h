@@ -56,5 +56,11 @@ std::string linesReadKept();
 std::string destinationIsSource(std::string_view path);
 std::string noDestination();
 std::string destinationIsAnotherSource(std::string_view path);
+// A stream other than the standard output that the destination names (/dev/stderr, /dev/fd/3).
+std::string cannotWriteStream(std::string_view path, int error);
+// A later source whose destination holds an earlier source's result of this same call, which it
+// would replace.
+std::string destinationWrittenAlready(
+    std::string_view source, std::string_view destination, std::string_view earlier);
 
 } // namespace quendo::cli::text

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <type_traits>
 #include <unistd.h>
@@ -185,17 +186,28 @@ private:
     AppendWriter m_writer;
 };
 
-class StdoutOutput final : public Output
+// A stream: the standard output for "-", or the open descriptor that the destination names,
+// written where it stands (at its end where it was opened for appending), never replaced.
+class StreamOutput final : public Output
 {
 public:
-    StdoutOutput() { m_writer.attach(STDOUT_FILENO, "-"); }
+    StreamOutput(int fd, std::string name)
+        : m_fd(fd)
+        , m_name(std::move(name))
+    {
+        m_writer.attach(fd, m_name);
+    }
     bool write(std::string_view bytes, const RecordEnds &) override
     {
         return m_writer.write(std::exchange(m_start, {})) && m_writer.write(bytes);
     }
     bool finish() override { return m_writer.close(); }
     bool abandon() override { return m_writer.close(); }
-    std::string failure() const override { return text::cannotWriteStdout(m_writer.error().error); }
+    std::string failure() const override
+    {
+        return m_fd == STDOUT_FILENO ? text::cannotWriteStdout(m_writer.error().error)
+                                     : text::cannotWriteStream(m_name, m_writer.error().error);
+    }
     std::string stopped() const override
     {
         return text::stoppedAfterLines(m_writer.recordsWritten());
@@ -203,24 +215,32 @@ public:
     std::string afterReadFailure() const override { return {}; }
 
 private:
+    int m_fd;
+    std::string m_name;
     AppendWriter m_writer;
 };
 
-// Whether writing the destination would change the source being read.
-bool isTheSource(const std::string &source, const std::string &destination)
+// Whether writing the destination would change the source being read. stream: the descriptor
+// that the destination is, if it is one.
+bool isTheSource(
+    const std::string &source, const std::string &destination, std::optional<int> stream)
 {
-    if (source != "-" && destination != "-")
+    if (source != "-" && !stream)
         return sameFile(destination, source);
-    if (source == "-" && destination == "-")
+    // A stream is the source only as a regular file: a terminal or a pipe may be both.
+    auto regular = [](int fd) {
+        struct stat st
+        {
+        };
+        return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    };
+    if (source == "-" && !regular(STDIN_FILENO))
         return false;
-    const int fd = source == "-" ? STDIN_FILENO : STDOUT_FILENO;
-    const std::string &path = source == "-" ? destination : source;
-    struct stat a
-    {
-    }, b {};
-    if (::fstat(fd, &a) != 0 || ::stat(path.c_str(), &b) != 0)
+    if (stream && !regular(*stream))
         return false;
-    return S_ISREG(a.st_mode) && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    const std::optional<FileIdentity> read
+        = source == "-" ? identityOf(STDIN_FILENO) : identityOf(source);
+    return read && read == (stream ? identityOf(*stream) : identityOf(destination));
 }
 
 // The whole-text operations' sink: output gathered up to kChunk bytes before a write; the end
@@ -363,22 +383,16 @@ std::vector<std::size_t> placeBatch(CommitBatch &batch)
 
 SourceFiles::SourceFiles(const std::vector<std::string> &sources)
 {
-    for (const std::string &source : sources) {
-        struct stat st
-        {
-        };
-        if (source != "-" && ::stat(source.c_str(), &st) == 0)
-            m_files.emplace(st.st_dev, st.st_ino);
-    }
+    for (const std::string &source : sources)
+        if (const auto file = source != "-" ? identityOf(source) : std::nullopt;
+            file && file->name.empty())
+            m_files.insert(*file);
 }
 
 bool SourceFiles::holds(const std::string &path) const
 {
-    struct stat st
-    {
-    };
-    return path != "-" && ::stat(path.c_str(), &st) == 0
-        && m_files.contains({ st.st_dev, st.st_ino });
+    const auto file = path != "-" ? identityOf(path) : std::nullopt;
+    return file && m_files.contains(*file);
 }
 
 int runJob(const Options &options, const std::string &source, const std::string &destination,
@@ -390,8 +404,16 @@ int runJob(const Options &options, const std::string &source, const std::string 
         report(call, text::cannotOpenSource(sourceName, EBADF));
         return kFileFailed;
     }
-    if (destination == "-" && call.stdoutClosed) {
-        report(call, text::cannotWriteStdout(EBADF));
+    // A destination that names one of the program's descriptors (/dev/stdout, /dev/fd/3) is
+    // that stream, as "-" is: the file behind it is written where it stands, not replaced.
+    // Looked for before the source takes a descriptor of its own.
+    const std::optional<int> stream
+        = destination == "-" ? std::optional<int>(STDOUT_FILENO) : descriptorNamed(destination);
+    if ((stream == STDOUT_FILENO && call.stdoutClosed)
+        || (stream == STDERR_FILENO && call.stderrClosed)) {
+        report(call,
+            stream == STDOUT_FILENO ? text::cannotWriteStdout(EBADF)
+                                    : text::cannotWriteStream(destination, EBADF));
         return kFileFailed;
     }
     if (source == "-") {
@@ -400,12 +422,16 @@ int runJob(const Options &options, const std::string &source, const std::string 
         report(call, text::cannotOpenSource(source, src.error().error));
         return kFileFailed;
     }
-    if (isTheSource(source, destination)) {
+    if (isTheSource(source, destination, stream)) {
         report(call, text::destinationIsSource(destination));
+        if (call.destinationRefused)
+            *call.destinationRefused = true;
         return kFileFailed;
     }
-    if (call.sources && call.sources->holds(destination)) {
+    if (!stream && call.sources && call.sources->holds(destination)) {
         report(call, text::destinationIsAnotherSource(destination));
+        if (call.destinationRefused)
+            *call.destinationRefused = true;
         return kFileFailed;
     }
     // The source's encoding, then what the options give in it; nothing is written before.
@@ -425,8 +451,8 @@ int runJob(const Options &options, const std::string &source, const std::string 
     skipByteOrderMark(src, encoding);
 
     std::unique_ptr<Output> out;
-    if (destination == "-") {
-        out = std::make_unique<StdoutOutput>();
+    if (stream) {
+        out = std::make_unique<StreamOutput>(*stream, destination);
     } else if (rowOf(options.operation).write == WriteMode::Append && !options.truncate) {
         out = std::make_unique<AppendingOutput>(destination);
     } else {

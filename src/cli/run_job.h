@@ -4,13 +4,12 @@
 #pragma once
 // One source worked through into its destination.
 #include "cli/options.h"
+#include "textfiles/same_file.h"
 
 #include <atomic>
 #include <cstdint>
 #include <set>
 #include <string>
-#include <sys/types.h>
-#include <utility>
 #include <vector>
 
 namespace quendo {
@@ -32,7 +31,7 @@ public:
     bool holds(const std::string &path) const;
 
 private:
-    std::set<std::pair<dev_t, ino_t>> m_files;
+    std::set<FileIdentity> m_files;
 };
 
 // What the sources of one call share.
@@ -44,10 +43,14 @@ struct CallContext
     // Closed when the program started (and opened on /dev/null since): "-" is refused.
     bool stdinClosed = false;
     bool stdoutClosed = false;
+    bool stderrClosed = false; // a destination that names it is refused as well
     // A job among others at once: its messages gather here, each line with its end, instead of
     // going to stderr, and the bytes it reads are added here instead of moving a bar.
     std::string *messages = nullptr;
     std::atomic<std::uint64_t> *bytesRead = nullptr;
+    // Set when the destination is refused (the source itself, another source), which a summary
+    // counts among the refused sources although the exit status is that of a failed file.
+    bool *destinationRefused = nullptr;
 };
 
 // A source "-" is the standard input, a destination "-" the standard output. Problems are

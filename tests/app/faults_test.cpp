@@ -3,8 +3,10 @@
 
 #include "window_fixture.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace quendo;
@@ -119,6 +121,47 @@ TEST_F(FaultsTest, TheSourceItselfIsRefusedAsDestinationByAnySpelling)
             expectAfterRun();
         }
     }
+}
+
+// Written through, the file behind a descriptor would be replaced by a new one under whoever
+// holds it open; the window refuses it before anything is asked.
+TEST_F(FaultsTest, ADestinationThatNamesAnOpenDescriptorIsRefused)
+{
+    const std::string bytes = "uno\nnove\r\n";
+    const std::string source = load(bytes);
+    const std::string log = dir.path("log.txt");
+    std::ofstream(log, std::ios::binary) << "prima\r\n";
+    const int fd = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct stat before
+    {
+    };
+    ::fstat(fd, &before);
+    ::symlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), dir.path("link.txt").c_str());
+    for (const std::string &spelling : { "/dev/fd/" + std::to_string(fd),
+             "/proc/self/fd/" + std::to_string(fd), dir.path("link.txt") }) {
+        for (Command c : { Operation::Unix, Operation::FixLen, Operation::NumberLines }) {
+            SCOPED_TRACE(spelling + " " + std::to_string(int(*c.operation())));
+            s.ed_path_dest.setText(q(spelling));
+            run(c, { "3" });
+            EXPECT_EQ(s.messages,
+                QStringList { "Il file di destinazione «" + q(spelling)
+                    + "» è un flusso già aperto del programma (il descrittore "
+                    + QString::number(fd)
+                    + "), non un file: scegliere un altro file di "
+                      "destinazione." });
+            EXPECT_TRUE(s.prompts.isEmpty()) << "refused before anything is asked";
+            expectAfterRun();
+        }
+    }
+    struct stat after
+    {
+    };
+    ::stat(log.c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(readFile(log), "prima\r\n");
+    EXPECT_EQ(readFile(source), bytes);
+    ::close(fd);
 }
 
 TEST_F(FaultsTest, SwitchingTheDestinationToTheSourceDuringARunStopsIt)

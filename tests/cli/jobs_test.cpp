@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <regex>
+#include <utility>
 
 using namespace quendo::testing;
 
@@ -200,6 +202,135 @@ TEST(Jobs, TheSummaryCountsAFileThatCouldNotTakeItsPlaceAsFailed)
         EXPECT_EQ(readFile(earlier), "prima\r\n");
         EXPECT_EQ(readFile(dir.path("c_New.txt")), "gamma\r\n\r\n");
     }
+}
+
+// What a terminal shows once the bar has gone: the messages and the summary.
+std::string withoutBar(const std::string &err)
+{
+    static const std::regex bar("\r\033\\[K(quendo-cli: [0-9]+ di [0-9]+ file, [^\r\n]*)?");
+    return std::regex_replace(err, bar, "");
+}
+
+// Sources whose destinations meet are taken in turn. An appended destination gathers each one's
+// records; a replaced one would lose the earlier result, so the later source is refused with a
+// message of its own, counted as refused, with the exit status of a refused destination.
+TEST(Jobs, ALaterSourceDoesNotReplaceWhatAnEarlierOneWrote)
+{
+    const std::string written = "quendo-cli: Il file di origine «%s» non è stato elaborato: il "
+                                "suo file di destinazione «%d» contiene già il risultato di «%e», "
+                                "elaborato in questa stessa chiamata, che sarebbe sostituito: "
+                                "indicare un altro file di destinazione con -o.\r\n";
+    auto refusal = [&](const std::string &source, const std::string &destination,
+                       const std::string &earlier) {
+        std::string line = written;
+        line.replace(line.find("%s"), 2, source);
+        line.replace(line.find("%d"), 2, destination);
+        line.replace(line.find("%e"), 2, earlier);
+        return line;
+    };
+    auto summary = [](int done, int refused, int failed) {
+        return "quendo-cli: file fatti: " + std::to_string(done) + ", rifiutati: "
+            + std::to_string(refused) + ", non riusciti: " + std::to_string(failed) + ".\r\n";
+    };
+    struct Case
+    {
+        const char *what;
+        std::vector<std::string> args; // the operation and its sources
+        int status;
+        std::string err; // on a terminal
+        std::map<std::string, std::string> files; // the folder afterwards
+    };
+    const std::string a = "alfa\n", b = "beta\n", c = "gamma\n";
+    const Case cases[] = {
+        { "three names, one destination", { "unix", "a.md", "b.md", "c.md" }, 2,
+            refusal("b.md", "_New..md", "a.md") + refusal("c.md", "_New..md", "a.md")
+                + summary(1, 2, 0),
+            { { "a.md", a }, { "b.md", b }, { "c.md", c }, { "_New..md", "alfa\r\n\r\n" } } },
+        { "one destination by the rule", { "fixlen", "-n", "3", "ab.txt", "ab-txt" }, 2,
+            refusal("ab-txt", "ab_New.txt", "ab.txt") + summary(1, 1, 0),
+            { { "ab.txt", a }, { "ab-txt", b }, { "ab_New.txt", "\r\nal\r\nfa\r\n \r\n" } } },
+        { "truncating lines", { "number", "--truncate", "a.md", "b.md" }, 2,
+            "a.md: Linee analizzate: 1\r\n" + refusal("b.md", "_New..md", "a.md")
+                + summary(1, 1, 0),
+            { { "a.md", a }, { "b.md", b }, { "_New..md", "1:\talfa\n\r\n\r\n" } } },
+        { "appending lines", { "number", "a.md", "b.md", "c.md" }, 0,
+            "a.md: Linee analizzate: 1\r\nb.md: Linee analizzate: 1\r\nc.md: Linee analizzate: "
+            "1\r\n"
+                + summary(3, 0, 0),
+            { { "a.md", a }, { "b.md", b }, { "c.md", c },
+                { "_New..md", "1:\talfa\n\r\n\r\n1:\tbeta\n\r\n\r\n1:\tgamma\n\r\n\r\n" } } },
+        { "an earlier source that wrote nothing", { "unix", "mancante.md", "b.md", "c.md" }, 2,
+            "quendo-cli: Impossibile aprire il file di origine «mancante.md»: il file o la "
+            "cartella non esiste.\r\n"
+                + refusal("c.md", "_New..md", "b.md") + summary(1, 1, 1),
+            { { "b.md", b }, { "c.md", c }, { "_New..md", "beta\r\n\r\n" } } },
+        { "a destination that is another source", { "unix", "ab.txt", "ab_New.txt" }, 2,
+            "quendo-cli: Il file di destinazione «ab_New.txt» è anche uno dei file di origine: "
+            "indicare un altro file di destinazione con -o.\r\n"
+                + summary(1, 1, 0),
+            { { "ab.txt", a }, { "ab_New.txt", c }, { "ab_New_New.txt", "gamma\r\n\r\n" } } },
+    };
+    for (const Case &k : cases) {
+        for (const char *jobs : { "1", "4" }) {
+            SCOPED_TRACE(std::string(k.what) + ", -j " + jobs);
+            TempDir dir;
+            for (const auto &[name, bytes] : { std::pair { "a.md", a }, { "b.md", b },
+                     { "c.md", c }, { "ab.txt", a }, { "ab-txt", b }, { "ab_New.txt", c } })
+                if (k.files.contains(name))
+                    dir.write(name, bytes);
+            CliCall call;
+            call.cwd = dir.path();
+            call.args = k.args;
+            call.args.insert(call.args.begin() + 1, { "-j", jobs });
+            call.stderrTerminal = true;
+            const CliResult r = runCli(call);
+            EXPECT_EQ(r.status, k.status);
+            EXPECT_EQ(withoutBar(r.err), k.err) << r.err;
+            EXPECT_EQ(filesIn(dir.path()), k.files);
+        }
+    }
+}
+
+// One destination that does not exist yet, reached through two ways into its folder (a folder
+// bound over another): the sources are taken in turn, as for one path, and the later replacing
+// one is refused.
+TEST(Jobs, ADestinationNotMadeYetIsKnownByItsFolderAndName)
+{
+    std::string text;
+    for (int l = 0; l < 200000; ++l)
+        text += "riga " + std::to_string(l) + "\r\n";
+    TempDir dir;
+    std::filesystem::create_directory(dir.path("d1"));
+    std::filesystem::create_directory(dir.path("d2"));
+    dir.write("d1/a.txt", text);
+    const BoundFile mount(dir.path("d1"), dir.path("d2"));
+    if (!mount.mounted())
+        GTEST_SKIP() << mount.why();
+
+    CliCall call;
+    call.cwd = dir.path();
+    call.args = { "number", "-j", "8", "d1/a.txt", "d2/a.txt" };
+    const CliResult appended = runCli(call);
+    EXPECT_EQ(appended.status, 0) << appended.err;
+    std::string numbered;
+    for (int l = 0; l < 200000; ++l)
+        numbered += std::to_string(l + 1) + ":\triga " + std::to_string(l) + "\r\n\r\n";
+    EXPECT_TRUE(readFile(dir.path("d1/a_New.txt")) == numbered + numbered)
+        << "two whole runs, one after another";
+
+    std::filesystem::remove(dir.path("d1/a_New.txt"));
+    call.args = { "unix", "-j", "8", "d1/a.txt", "d2/a.txt" };
+    const CliResult replaced = runCli(call);
+    EXPECT_EQ(replaced.status, 2);
+    EXPECT_EQ(replaced.err,
+        "quendo-cli: Il file di origine «d2/a.txt» non è stato elaborato: il suo file di "
+        "destinazione «d2/a_New.txt» contiene già il risultato di «d1/a.txt», elaborato in questa "
+        "stessa chiamata, che sarebbe sostituito: indicare un altro file di destinazione con "
+        "-o.\n");
+    std::string once; // Unix >> Windows turns CR LF into CR CR LF
+    for (const char c : text)
+        once += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_TRUE(readFile(dir.path("d1/a_New.txt")) == once + "\r\n") << "d1/a.txt's run";
 }
 
 } // namespace
