@@ -79,9 +79,15 @@ private:
     // Unix >> Windows for a whole-text core and those of the numbering for a line-wise one.
     template<class Core> void showRun(Core &core);
 
+    // The start of a filter's run, which takes no input: the result view emptied, the whole
+    // text made into text_buffer. False (after telling the user) when it was not.
+    template<ChunkCore Core> bool filterText(Core &core);
     template<ChunkCore Core> void UnixToWindows(Core &core);
     void TerminatorToLineEnd(TerminatorToLineEndCore &core);
     void FixedLengthLines(FixedLengthCore &core);
+    // Tells how a line-wise run ended: a read failure, a stop after linesDone records, or its
+    // closing line with the count that its core reported.
+    void tellLineRunEnd(RunEnd end, std::int64_t linesDone, std::int64_t reported);
     void FindAndReplace(FindReplaceCore &core);
     template<LineCore Core> void NumberLines(Core &core);
     void clickOperation(Operation operation);

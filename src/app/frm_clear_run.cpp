@@ -418,7 +418,7 @@ template<class Core> void Frm_clear::showRun(Core &core)
         NumberLines(core);
 }
 
-template<ChunkCore Core> void Frm_clear::UnixToWindows(Core &core)
+template<ChunkCore Core> bool Frm_clear::filterText(Core &core)
 {
     m_c.ed_file_new.setBytes({});
     m_state.text_buffer.clear();
@@ -430,15 +430,22 @@ template<ChunkCore Core> void Frm_clear::UnixToWindows(Core &core)
     const RunEnd end = runChunks(m_source, core, out, m_answering, kChunk);
     if (end == RunEnd::ReadFailed) {
         tellReadFailure();
-        return;
+        return false;
     }
     // Only a stop signal stops a run without pauses; what was made of the text is dropped.
     if (end == RunEnd::Stopped) {
         m_surface.showMessage(text::stoppedNothingWritten());
-        return;
+        return false;
     }
     replaceText(m_state.text_buffer, std::move(out.text()));
     m_state.step_count = clamp32(core.steps());
+    return true;
+}
+
+template<ChunkCore Core> void Frm_clear::UnixToWindows(Core &core)
+{
+    if (!filterText(core))
+        return;
     // The bar follows the characters read while their count is within its maximum.
     const float max = m_c.ProgressBar1.max();
     if (core.steps() >= 1 && max >= 1)
@@ -450,26 +457,9 @@ template<ChunkCore Core> void Frm_clear::UnixToWindows(Core &core)
 
 void Frm_clear::TerminatorToLineEnd(TerminatorToLineEndCore &core)
 {
-    m_c.ed_file_new.setBytes({});
-    m_state.text_buffer.clear();
-    m_state.step_count = 0;
     m_state.terminator_count = 0;
-    WholeText out;
-    out.text().reserve(core.outputRoom(m_source.sizeHint()));
-    m_c.ed_file_new.expectText(usualLineEndsText(m_source.sizeHint()));
-    m_answering.restart();
-    const RunEnd end = runChunks(m_source, core, out, m_answering, kChunk);
-    if (end == RunEnd::ReadFailed) {
-        tellReadFailure();
+    if (!filterText(core))
         return;
-    }
-    // Only a stop signal stops a run without pauses; what was made of the text is dropped.
-    if (end == RunEnd::Stopped) {
-        m_surface.showMessage(text::stoppedNothingWritten());
-        return;
-    }
-    replaceText(m_state.text_buffer, std::move(out.text()));
-    m_state.step_count = clamp32(core.steps());
     m_state.terminator_count = clamp32(core.terminators());
     if (!core.lastCharacter().empty())
         m_state.current_char = core.lastCharacter();
@@ -515,6 +505,20 @@ void Frm_clear::FixedLengthLines(FixedLengthCore &core)
     m_c.StatusBar1.setSimpleText(text::kDone);
 }
 
+void Frm_clear::tellLineRunEnd(RunEnd end, std::int64_t linesDone, std::int64_t reported)
+{
+    if (m_source.failed()) {
+        tellReadFailure();
+        return;
+    }
+    if (!m_state.stop_request.isEmpty() || (end == RunEnd::Stopped && stopSignal() != 0)) {
+        m_surface.showMessage(text::stoppedAfterLines(linesDone));
+        return;
+    }
+    if (end == RunEnd::Done)
+        m_surface.showMessage(text::kLinesRead + QString::number(reported));
+}
+
 void Frm_clear::FindAndReplace(FindReplaceCore &core)
 {
     m_c.ed_file_new.setBytes({});
@@ -532,16 +536,7 @@ void Frm_clear::FindAndReplace(FindReplaceCore &core)
         [this](std::string_view, std::string_view record) { m_state.work_line = record; });
     const RunEnd end = run.run(core);
     m_state.step_count = clamp32(run.linesDone());
-    if (m_source.failed()) {
-        tellReadFailure();
-        return;
-    }
-    if (!m_state.stop_request.isEmpty() || (end == RunEnd::Stopped && stopSignal() != 0)) {
-        m_surface.showMessage(text::stoppedAfterLines(run.linesDone()));
-        return;
-    }
-    if (end == RunEnd::Done)
-        m_surface.showMessage(text::kLinesRead + QString::number(core.matches()));
+    tellLineRunEnd(end, run.linesDone(), core.reported());
 }
 
 template<LineCore Core> void Frm_clear::NumberLines(Core &core)
@@ -558,16 +553,7 @@ template<LineCore Core> void Frm_clear::NumberLines(Core &core)
         },
         [this](std::string_view asRead, std::string_view) { m_state.work_line = asRead; });
     const RunEnd end = run.run(core);
-    if (m_source.failed()) {
-        tellReadFailure();
-        return;
-    }
-    if (!m_state.stop_request.isEmpty() || (end == RunEnd::Stopped && stopSignal() != 0)) {
-        m_surface.showMessage(text::stoppedAfterLines(run.linesDone()));
-        return;
-    }
-    if (end == RunEnd::Done)
-        m_surface.showMessage(text::kLinesRead + QString::number(run.linesDone()));
+    tellLineRunEnd(end, run.linesDone(), core.reported());
 }
 
 } // namespace quendo
