@@ -87,13 +87,15 @@ bool Frm_clear::acceptsSource() const
     return !m_running && !m_choosing && m_c.mnuFile.isEnabled() && m_c.mnu_nuovo.isEnabled();
 }
 
-void Frm_clear::openSource(const QString &path)
+void Frm_clear::openSource(const QString &path, const QByteArray &bytes)
 {
     if (!acceptsSource())
         return;
     m_givenSource = path;
+    m_givenBytes = bytes;
     mnu_nuovo_Click();
     m_givenSource.reset();
+    m_givenBytes.clear();
 }
 
 void Frm_clear::mnu_nuovo_Click()

@@ -46,7 +46,7 @@ public:
     // True while New could be chosen: no run holds the source and no source is being chosen.
     bool acceptsSource() const override;
     // New, with this file taken instead of asking the dialog; nothing when not acceptsSource().
-    void openSource(const QString &path) override;
+    void openSource(const QString &path, const QByteArray &bytes = {}) override;
 
     void mnu_nuovo_Click();
     void mnu_stop_Click();
@@ -155,8 +155,12 @@ private:
     // The records that the present line-wise run has appended to its destination.
     std::int64_t m_linesAppended = 0;
     bool m_choosing = false;
-    // The file that the next ChooseFile gives instead of asking the dialog.
+    // The file that the next ChooseFile gives instead of asking the dialog, and its path as
+    // bytes where they came with it.
     std::optional<QString> m_givenSource;
+    QByteArray m_givenBytes;
+    // The chosen source's path as bytes where they came with it; empty for the dialog's choice.
+    QByteArray m_chosenBytes;
     Pacing m_pacer { *this };
     Answering m_answering { m_surface };
 };

@@ -8,7 +8,9 @@
 #include "textfiles/destination_rule.h"
 
 #include <QFile>
+#include <QStringList>
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 #include <new>
 #include <sys/stat.h>
@@ -26,12 +28,49 @@ std::size_t largestShownSource(std::uint64_t availableMemory)
     return std::size_t(std::min(kViewLimit, availableMemory / 4));
 }
 
+// The file that path may stand for but does not name: the text of a path shows a byte that is
+// no part of a UTF-8 character as U+FFFD, so that two names can read alike. With the path's
+// bytes, those bytes when they are not UTF-8; without, a name beside one of path's parts that
+// reads as that part but is another. nullopt when path names its file exactly.
+std::optional<std::string> notNamedBy(const QString &path, const QByteArray &bytes)
+{
+    if (!bytes.isEmpty()) {
+        if (QFile::encodeName(QFile::decodeName(bytes)) == bytes)
+            return std::nullopt;
+        return bytes.toStdString();
+    }
+    if (!path.contains(QChar::ReplacementCharacter))
+        return std::nullopt;
+    const QStringList parts = path.split(u'/');
+    std::string before; // the bytes of the parts before this one, each with its slash
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const std::string named = QFile::encodeName(parts[i]).toStdString();
+        if (parts[i].contains(QChar::ReplacementCharacter)) {
+            std::error_code error;
+            for (const auto &entry :
+                std::filesystem::directory_iterator(before.empty() ? "." : before, error)) {
+                const std::string name = entry.path().filename().native();
+                if (name == named || QFile::decodeName(QByteArray::fromStdString(name)) != parts[i])
+                    continue;
+                std::string other = before + name;
+                for (qsizetype j = i + 1; j < parts.size(); ++j)
+                    other += "/" + QFile::encodeName(parts[j]).toStdString();
+                return other;
+            }
+        }
+        before += named + "/";
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 QString Frm_clear::ChooseFile(const QString &initial, const QString &filter)
 {
     std::optional<QString> chosen = m_givenSource;
+    m_chosenBytes = chosen ? m_givenBytes : QByteArray();
     m_givenSource.reset();
+    m_givenBytes.clear();
     if (!chosen)
         chosen = m_surface.openFileDialog(initial, filter);
     return chosen ? *chosen : initial;
@@ -60,6 +99,12 @@ bool Frm_clear::LoadSource()
     m_c.ed_file_new.setBytes({});
     if (m_state.source_path.contains(text::kPlaceholder)) {
         m_surface.showMessage(text::kNoFile);
+        return false;
+    }
+    if (const std::optional<std::string> other = notNamedBy(m_state.source_path, m_chosenBytes)) {
+        // The destination proposed from the text would be named after another file.
+        m_c.ed_path_dest.setText({});
+        m_surface.showMessage(text::nameNotUtf8(*other));
         return false;
     }
     if (!m_source.open(QFile::encodeName(m_state.source_path).toStdString())) {

@@ -7,10 +7,12 @@
 #include "version.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <malloc.h>
 #include <string>
 #include <unistd.h>
@@ -108,21 +110,21 @@ int main(int argc, char *argv[])
         qt_message_output(type, QMessageLogContext(), QString::fromStdString(message));
     g_heldMessages.clear();
 
-    // What Qt left of the arguments: at most one file to start with.
-    QStringList files;
+    // What Qt left of the arguments: at most one file to start with, kept as bytes, which its
+    // text may not spell.
+    std::vector<std::string> files;
     bool optionsEnded = false;
-    const QStringList args = QApplication::arguments();
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        if (!optionsEnded && arg == QLatin1String("--")) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (!optionsEnded && arg == "--") {
             optionsEnded = true;
             continue;
         }
-        if (!optionsEnded && arg.size() > 1 && arg.startsWith(u'-')) {
-            usageError("opzione sconosciuta: " + arg.toStdString());
+        if (!optionsEnded && arg.size() > 1 && arg.front() == '-') {
+            usageError("opzione sconosciuta: " + arg);
             return 1;
         }
-        files << arg;
+        files.push_back(arg);
     }
     if (files.size() > 1) {
         usageError(
@@ -139,10 +141,15 @@ int main(int argc, char *argv[])
     // The welcome message comes before the window is first shown.
     logic.Form_Load();
     window.showAtStoredPosition();
-    if (!files.isEmpty()) {
+    if (!files.empty()) {
         // Once the window is on screen, as if New had been chosen and the file picked.
-        const QString path = quendo::QtWindow::fullPath(files.first());
-        QTimer::singleShot(0, &window, [&logic, path] { logic.openSource(path); });
+        std::error_code noFolder;
+        const std::filesystem::path given = files.front();
+        const QByteArray bytes = QByteArray::fromStdString(given.is_absolute()
+                ? given.native()
+                : std::filesystem::absolute(given, noFolder).native());
+        const QString path = quendo::QtWindow::fullPath(QFile::decodeName(bytes));
+        QTimer::singleShot(0, &window, [&logic, path, bytes] { logic.openSource(path, bytes); });
     }
     // A stop signal ends a run at its next whole record, then the program; between runs, at
     // once.

@@ -54,6 +54,13 @@ QString wideSourceRefused(const QString &path, std::string_view encoding)
     return shown(messages::wideSourceRefused(path.toStdString(), encoding));
 }
 
+QString nameNotUtf8(const std::string &path)
+{
+    return shown("Il nome del file di origine " + messages::quoted(path)
+        + " non è in UTF-8: la finestra non può aprirlo senza rischiare di prendere un altro "
+          "file. Si può rinominarlo, oppure usare quendo-cli, che lo legge com'è.");
+}
+
 QString cannotWriteDestination(const QString &path, int error, const std::string &folder)
 {
     return shown(messages::cannotWriteDestination(path.toStdString(), error, folder));

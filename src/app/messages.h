@@ -47,6 +47,8 @@ QString destinationIsSource(const QString &path);
 // A destination that names one of the window's own open descriptors (/dev/stdout, /dev/fd/N).
 QString destinationIsStream(const QString &path, int fd);
 QString wideSourceRefused(const QString &path, std::string_view encoding);
+// A source whose name, as bytes, is not UTF-8: the window's text of it would name another file.
+QString nameNotUtf8(const std::string &path);
 QString unencodable(const QString &typed, char32_t character);
 QString stoppedAfterLines(qint64 lines);
 QString stoppedNothingWritten();

@@ -139,8 +139,13 @@ public:
     // Whether a file handed to the window now (dropped on it) would be taken.
     virtual bool acceptsSource() const { return false; }
     // A file handed to the window, taken as if New had been chosen and the file picked in the
-    // open-file dialog.
-    virtual void openSource(const QString &path) { (void)path; }
+    // open-file dialog. bytes: its path as bytes, where the giver had them (a command line, a
+    // dropped address); empty where only the text is known.
+    virtual void openSource(const QString &path, const QByteArray &bytes = {})
+    {
+        (void)path;
+        (void)bytes;
+    }
 };
 
 class Surface

@@ -3,6 +3,7 @@
 
 #include "textfiles/file_messages.h"
 
+#include "textfiles/codepage.h"
 #include "textfiles/file_errors.h"
 
 #include <cerrno>
@@ -136,6 +137,7 @@ std::string shownName(std::string_view name)
 {
     std::string shown;
     shown.reserve(name.size());
+    const auto *bytes = reinterpret_cast<const unsigned char *>(name.data());
     for (std::size_t i = 0; i < name.size(); ++i) {
         const auto byte = static_cast<unsigned char>(name[i]);
         // The C1 controls in UTF-8, U+0080 to U+009F, which terminals obey too.
@@ -143,8 +145,14 @@ std::string shownName(std::string_view name)
             && static_cast<unsigned char>(name[i + 1]) >= 0x80
             && static_cast<unsigned char>(name[i + 1]) <= 0x9F;
         if (byte >= 0x20 && byte != 0x7F && !c1) {
-            shown += name[i];
-            continue;
+            // A byte that is no part of a UTF-8 character would show as another character.
+            const std::size_t length
+                = byte < 0x80 ? 1 : utf8ValidLength(bytes + i, bytes + name.size());
+            if (length > 0) {
+                shown.append(name.substr(i, length));
+                i += length - 1;
+                continue;
+            }
         }
         switch (byte) {
         case '\t':

@@ -38,7 +38,8 @@ inline constexpr std::string_view kGiveAnotherDestination
     = "indicare un altro file di destinazione con -o.";
 
 // A name as a message shows it: control characters, which a terminal would obey (an escape
-// sequence, a new line that forges a second message), written as \n, \t, \r or \xHH.
+// sequence, a new line that forges a second message), written as \n, \t, \r or \xHH, and so
+// is a byte that is no part of a UTF-8 character, which would show as another character.
 std::string shownName(std::string_view name);
 // A name or a typed text as the messages show it, between « and ».
 std::string quoted(std::string_view s);

@@ -5,6 +5,11 @@
 // and the file picked in the dialog, and only while New could be chosen.
 #include "window_fixture.h"
 
+#include <QFile>
+#include <QStringList>
+#include <filesystem>
+#include <optional>
+
 using namespace quendo;
 using namespace quendo::testing;
 
@@ -133,4 +138,74 @@ TEST_F(HandedSourceTest, IsTakenOnlyWhileNewCouldBeChosen)
     w.openSource(q(other));
     EXPECT_EQ(s.ed_path.text(), q(other));
     EXPECT_EQ(s.ed_file.bytes(), QByteArray("altro\r\n"));
+}
+
+// A name whose bytes are not UTF-8 reads, as text, like the name with U+FFFD in their place:
+// the window opens exactly the file it was given, or says why it cannot, and never another.
+TEST_F(HandedSourceTest, ANameThatIsNotUtf8IsNeverTakenForAnother)
+{
+    const std::string notUtf8 = dir.path("caf\xE9.txt");
+    const std::string replacement = dir.path("caf\xEF\xBF\xBD.txt"); // U+FFFD in the name
+    const QString refused = QStringLiteral("Il nome del file di origine «%1» non è in UTF-8: la "
+                                           "finestra non può aprirlo senza rischiare di prendere "
+                                           "un altro file. Si può rinominarlo, oppure usare "
+                                           "quendo-cli, che lo legge com'è.")
+                                .arg(q(dir.path("caf\\xE9.txt")));
+    const QString asText = q(replacement); // what a dialog shows for either name
+    ASSERT_EQ(QFile::decodeName(b(notUtf8)), asText);
+    enum class Given { Bytes, Dialog };
+    struct Case
+    {
+        const char *name;
+        bool besideIt; // caf\xEF\xBF\xBD.txt exists beside caf\xE9.txt
+        Given given;
+        std::string path; // the bytes given; the dialog gives their text
+        std::optional<std::string> loaded; // the bytes shown, or the refusal
+    };
+    const Case cases[] = {
+        { "alone, named by its bytes", false, Given::Bytes, notUtf8, std::nullopt },
+        { "alone, picked in the dialog", false, Given::Dialog, notUtf8, std::nullopt },
+        { "beside its look-alike, named by its bytes", true, Given::Bytes, notUtf8, std::nullopt },
+        { "beside its look-alike, picked in the dialog", true, Given::Dialog, notUtf8,
+            std::nullopt },
+        { "the look-alike named by its bytes", true, Given::Bytes, replacement, "sostituto\r\n" },
+        { "the look-alike picked in the dialog, alone", false, Given::Dialog, replacement,
+            "sostituto\r\n" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir.path());
+        std::filesystem::create_directory(dir.path());
+        if (c.path == notUtf8 || c.besideIt)
+            dir.write("caf\xE9.txt", "vero\r\n");
+        if (c.path == replacement || c.besideIt)
+            dir.write("caf\xEF\xBF\xBD.txt", "sostituto");
+        const std::size_t files = entriesIn(dir.path());
+
+        TestSurface window;
+        Frm_clear logic(window);
+        window.setCommandHandler(&logic);
+        logic.setYieldInterval(std::chrono::nanoseconds(0));
+        if (c.given == Given::Bytes) {
+            logic.openSource(QFile::decodeName(b(c.path)), b(c.path));
+        } else {
+            window.dialogAnswers.push_back(QFile::decodeName(b(c.path)));
+            ASSERT_TRUE(window.choose(Command::New));
+        }
+        if (c.loaded) {
+            EXPECT_EQ(window.messages, QStringList());
+            EXPECT_EQ(window.ed_file.bytes(), b(*c.loaded));
+            EXPECT_EQ(window.ed_path_dest.text(), q(dir.path("caf\xEF\xBF\xBD_New.txt")));
+            ASSERT_TRUE(window.choose(Operation::Unix));
+            EXPECT_EQ(readFile(dir.path("caf\xEF\xBF\xBD_New.txt")), *c.loaded);
+        } else {
+            EXPECT_EQ(window.messages, QStringList { refused });
+            EXPECT_EQ(window.ed_file.bytes(), QByteArray());
+            EXPECT_EQ(window.ed_path_dest.text(), QString()) << "no destination is proposed";
+            EXPECT_FALSE(window.isAvailable(Operation::Unix));
+            EXPECT_FALSE(window.choose(Operation::Unix));
+            EXPECT_TRUE(window.isAvailable(Command::New)) << "another file can be chosen";
+            EXPECT_EQ(entriesIn(dir.path()), files) << "nothing was written";
+        }
+    }
 }

@@ -350,13 +350,25 @@ given | given_unix)
     (cd "$work" && exec "$program" dati.txt) &
     ;;
 given_missing) (cd "$work" && exec "$program" nessuno.txt) & ;;
+given_not_utf8 | given_not_utf8_beside)
+    # A name whose bytes are not UTF-8, and (beside) the name that its text reads as: U+FFFD
+    # where the byte is.
+    src=$(printf '%s/caf\xe9.txt' "$work")
+    printf 'vero\r\n' >"$src"
+    cp "$src" "$work/source.orig"
+    [ "$scenario" = given_not_utf8 ] || printf 'sostituto\r\n' >"$work/caf$(printf '\xef\xbf\xbd').txt"
+    (cd "$work" && exec "$program" "$(printf 'caf\xe9.txt')") &
+    ;;
 *) "$program" & ;;
 esac
 pid=$!
 
 answer_box "" "$scenario-welcome.png"
 # A file that cannot be opened gives its message over the window first.
-[ "$scenario" = given_missing ] || main_window >/dev/null
+case "$scenario" in
+given_missing | given_not_utf8*) ;;
+*) main_window >/dev/null ;;
+esac
 
 case "$scenario" in
 load)
@@ -460,6 +472,18 @@ given_missing)
     choose_source "$src"
     menu alt+t u
     expect_bytes "$dest" "$expected"
+    ;;
+given_not_utf8 | given_not_utf8_beside)
+    # Refused with its name as the messages show bytes that are no part of a character; no
+    # other file is loaded and nothing is written.
+    box_says() {
+        "$here/window_text.py" "$pid" box "$1" 2>/dev/null
+    }
+    poll 20 box_says "«$work/caf\xE9.txt» non è in UTF-8" || fail "no message naming caf\\xE9.txt"
+    answer_box "" "$scenario-message.png"
+    expect_shown view 1 '""'
+    import -window root "$out/$scenario-refused.png"
+    ! ls "$work" | grep -q _New || fail "a destination was written: $(ls "$work")"
     ;;
 drop)
     printf 'dati\r\n' >"$src"

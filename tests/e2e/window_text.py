@@ -17,6 +17,7 @@ line as KIND: "TEXT" with the text JSON-escaped. Given a kind and a position (1 
     window_text.py PID do TITLE ROLE NAME ACTION
                                        (does the action of the element of that role and name
                                         in the window titled TITLE, as a screen reader would)
+    window_text.py PID box TEXT        (succeeds when the open message box's text holds TEXT)
 """
 import json
 import sys
@@ -120,6 +121,18 @@ def windows(pid):
                 yield window
 
 
+def box_shows(pid, kind, matches):
+    """Whether the open box of the program shows a text of that kind that matches."""
+    for window in windows(pid):
+        if window.get_name() != BOX:
+            continue
+        shown = []
+        walk(window, shown)
+        if any(k == kind and matches(text) for k, text in shown):
+            return True
+    return False
+
+
 def main():
     pid = int(sys.argv[1])
     if len(sys.argv) > 3 and sys.argv[2] == "active":
@@ -130,14 +143,9 @@ def main():
                 return 0
         return 1
     if len(sys.argv) > 3 and sys.argv[2] == "prompt":
-        for window in windows(pid):
-            if window.get_name() != BOX:
-                continue
-            shown = []
-            walk(window, shown)
-            if any(kind == "field" and text == sys.argv[3] for kind, text in shown):
-                return 0
-        return 1
+        return 0 if box_shows(pid, "field", lambda text: text == sys.argv[3]) else 1
+    if len(sys.argv) > 3 and sys.argv[2] == "box":
+        return 0 if box_shows(pid, "label", lambda text: sys.argv[3] in text) else 1
     if len(sys.argv) > 2 and sys.argv[2] == "focused":
         for window in windows(pid):
             found = focused(window)

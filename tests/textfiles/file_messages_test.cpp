@@ -54,6 +54,23 @@ TEST(FileMessages, NameTheFileAndTheReason)
         EXPECT_EQ(c.shown, c.expected);
 }
 
+// A byte that is no part of a UTF-8 character would show as U+FFFD, which another name may
+// hold: it is shown as its value, as control characters are; whole characters as they are.
+TEST(FileMessages, BytesThatAreNoPartOfACharacterAreShownAsTheirValues)
+{
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        { "caf\xE9.txt", "caf\\xE9.txt" },
+        { "caf\xEF\xBF\xBD.txt", "caf\xEF\xBF\xBD.txt" },
+        { "citt\xC3\xA0 \xC3", "citt\xC3\xA0 \\xC3" },
+        { "\xE2\x82.txt", "\\xE2\\x82.txt" },
+        { "\xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80",
+            "\\xC0\\xAF \\xED\\xA0\\x80 \\xF4\\x90\\x80\\x80" },
+        { "\x80\xF0\x9F\x98\x80", "\\x80\xF0\x9F\x98\x80" },
+    };
+    for (const auto &[name, shown] : cases)
+        EXPECT_EQ(quoted(name), "«" + std::string(shown) + "»") << name;
+}
+
 TEST(FileMessages, TooLargeToShowRoundsToWholeMb)
 {
     constexpr std::uint64_t kMb = 1024 * 1024;

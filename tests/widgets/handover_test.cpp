@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QFile>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
@@ -150,6 +151,37 @@ TEST_F(DropTest, ADropIsRefusedWhileNewIsNotAvailableOrWhenItIsNoSingleLocalFile
         EXPECT_EQ(window.controls().ed_file.bytes(), QByteArray("uno\r\n"));
         EXPECT_EQ(window.controls().ed_path.text(), QString::fromStdString(source));
     }
+}
+
+// A file manager's address keeps, escaped, each byte of a name that is no part of a UTF-8
+// character: the file named so is refused, never taken for the one whose name reads alike.
+TEST_F(DropTest, ADroppedNameThatIsNotUtf8IsNeverTakenForAnother)
+{
+    dir.write("caf\xE9.txt", "vero\r\n");
+    dir.write("caf\xEF\xBF\xBD.txt", "sostituto\r\n");
+    // The list of addresses as a file manager gives it; QUrl would not keep the byte.
+    auto address = [&](const std::string &name) {
+        auto *data = new QMimeData;
+        data->setData(QStringLiteral("text/uri-list"),
+            "file://" + QByteArray::fromStdString(dir.path(name)).toPercentEncoding("/") + "\r\n");
+        return data;
+    };
+    std::unique_ptr<QMimeData> notUtf8(address("caf\xE9.txt"));
+    EXPECT_EQ(drop(viewArea("ed_file"), notUtf8.get()), Qt::CopyAction);
+    EXPECT_EQ(window.messages,
+        QStringList { QStringLiteral("Il nome del file di origine «%1» non è in UTF-8: la "
+                                     "finestra non può aprirlo senza rischiare di prendere un "
+                                     "altro file. Si può rinominarlo, oppure usare quendo-cli, "
+                                     "che lo legge com'è.")
+                          .arg(QString::fromStdString(dir.path("caf\\xE9.txt"))) });
+    EXPECT_EQ(window.controls().ed_file.bytes(), QByteArray());
+    EXPECT_FALSE(findAction(window, "mnuFiltri")->isEnabled());
+
+    window.messages.clear();
+    std::unique_ptr<QMimeData> lookAlike(address("caf\xEF\xBF\xBD.txt"));
+    EXPECT_EQ(drop(viewArea("ed_file"), lookAlike.get()), Qt::CopyAction);
+    EXPECT_EQ(window.messages, QStringList());
+    EXPECT_EQ(window.controls().ed_file.bytes(), QByteArray("sostituto\r\n"));
 }
 
 TEST_F(DropTest, TextDraggedOverAViewStaysTheViews)

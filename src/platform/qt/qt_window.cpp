@@ -391,14 +391,37 @@ void QtWindow::shrinkTo(QSize size)
     setFixedSize(size);
 }
 
-std::optional<QString> QtWindow::droppedFile(const QMimeData *data)
+namespace {
+
+// The path of the one local address in a list of addresses, as bytes, as its giver wrote it:
+// QUrl takes a byte that is no part of a UTF-8 character for U+FFFD. Empty when the list holds
+// no such address.
+QByteArray localPathAsWritten(const QMimeData &data)
+{
+    QByteArray address;
+    for (const QByteArray &line : data.data(QStringLiteral("text/uri-list")).split('\n')) {
+        const QByteArray item = line.trimmed();
+        if (item.isEmpty() || item.startsWith('#'))
+            continue;
+        if (!address.isEmpty())
+            return {};
+        address = item;
+    }
+    if (!address.startsWith("file:///"))
+        return {};
+    return QByteArray::fromPercentEncoding(address.mid(int(std::strlen("file://"))));
+}
+
+} // namespace
+
+std::optional<QtWindow::DroppedFile> QtWindow::droppedFile(const QMimeData *data)
 {
     if (!data || !data->hasUrls())
         return std::nullopt;
     const QList<QUrl> urls = data->urls();
     if (urls.size() != 1 || !urls.first().isLocalFile())
         return std::nullopt;
-    return fullPath(urls.first().toLocalFile());
+    return DroppedFile { fullPath(urls.first().toLocalFile()), localPathAsWritten(*data) };
 }
 
 QString QtWindow::fullPath(const QString &file)
@@ -408,7 +431,7 @@ QString QtWindow::fullPath(const QString &file)
 
 bool QtWindow::handleDrag(QDropEvent *event, bool drop)
 {
-    const std::optional<QString> file = droppedFile(event->mimeData());
+    const std::optional<DroppedFile> file = droppedFile(event->mimeData());
     // Never a move: the file manager would then delete the source.
     const Qt::DropActions allowed = event->possibleActions() & (Qt::CopyAction | Qt::LinkAction);
     if (!file || !allowed || !m_handler || !m_handler->acceptsSource()) {
@@ -422,9 +445,9 @@ bool QtWindow::handleDrag(QDropEvent *event, bool drop)
     if (drop)
         QMetaObject::invokeMethod(
             this,
-            [this, path = *file] {
+            [this, dropped = *file] {
                 if (m_handler)
-                    m_handler->openSource(path);
+                    m_handler->openSource(dropped.path, dropped.bytes);
             },
             Qt::QueuedConnection);
     return true;

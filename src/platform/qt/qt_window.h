@@ -67,8 +67,13 @@ public:
     void showAtStoredPosition();
     // A file's full path, as the open-file dialog gives it.
     static QString fullPath(const QString &file);
+    struct DroppedFile
+    {
+        QString path;
+        QByteArray bytes; // the path as bytes, where the address gives them; else empty
+    };
     // The local file that a drag would hand over, or nothing (several files, a remote URL).
-    static std::optional<QString> droppedFile(const QMimeData *data);
+    static std::optional<DroppedFile> droppedFile(const QMimeData *data);
 
     Controls &controls() override { return *m_controls; }
     void setCommandHandler(CommandHandler *handler) override { m_handler = handler; }
