@@ -9,6 +9,7 @@
 #include "operations/find_replace.h"
 #include "operations/fixed_length.h"
 #include "operations/line_numbering.h"
+#include "operations/run_driver.h"
 #include "operations/terminator_to_line_end.h"
 #include "operations/unix_to_windows.h"
 #include "textfiles/encoding.h"
@@ -18,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -66,6 +68,7 @@ enum class EncodingUse {
 // names the core's, so that a program can choose its steps by the core before it is made.
 template<class Core> struct CoreMaker
 {
+    using Made = Core;
     Core (*make)(const OperationInputs &inputs, Encoding encoding);
 };
 
@@ -184,6 +187,28 @@ constexpr bool rowsInEnumOrder()
     return true;
 }
 static_assert(rowsInEnumOrder(), "rowOf indexes the table by the enum");
+
+// A whole-text core replaces the destination, a line-wise one appends to it, and an operation
+// without a core writes none: the programs choose the output by the one, the run by the other.
+constexpr bool writesAsItsCoreRuns()
+{
+    for (const OperationRow &row : kOperations) {
+        const WriteMode mode = std::visit(
+            []<class Maker>(const Maker &) {
+                if constexpr (std::is_same_v<Maker, std::monostate>)
+                    return WriteMode::None;
+                else if constexpr (ChunkCore<typename Maker::Made>)
+                    return WriteMode::Replace;
+                else
+                    return WriteMode::Append;
+            },
+            row.core);
+        if (mode != row.write)
+            return false;
+    }
+    return true;
+}
+static_assert(writesAsItsCoreRuns(), "a row's write mode is that of its core's run");
 
 // The row with this command-line name.
 std::optional<Operation> operationFromCliName(std::string_view name);
