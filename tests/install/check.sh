@@ -170,6 +170,22 @@ for option in $(long_options quendo-cli); do
     grep -qw -- "$option" <<<"$offered" || fail "bash does not offer $option"
     grep -q -- "$option" "$prefix/share/zsh/site-functions/_quendo-cli" || fail "zsh does not offer $option"
 done
+# Every operation of the help is offered by both shells, and after it the options it requires:
+# the completion names the operations by hand, the help takes them from the operation table.
+cli_help=$("$prefix/bin/quendo-cli" --help)
+operations=$(sed -n '/^Operazioni:/,/^$/s/^  \([a-z0-9]*\)  .*/\1/p' <<<"$cli_help")
+[ -n "$operations" ] || fail "the help lists no operation"
+[ "$(complete_words quendo-cli '')" = "$(sort <<<"$operations" | tr '\n' ' ')" ] \
+    || fail "bash does not offer the operations of the help: $(complete_words quendo-cli '')"
+for op in $operations; do
+    grep -q "'$op:" "$prefix/share/zsh/site-functions/_quendo-cli" || fail "zsh does not offer $op"
+    required=$(sed -n "s/^  $op  .*(richiede \(.*\))\$/\1/p" <<<"$cli_help" | grep -oE -- '-[a-z]' || true)
+    for letter in $required; do
+        long=$(sed -n "s/^  $letter, \(--[a-z]*\).*/\1/p" <<<"$cli_help")
+        grep -qw -- "$long" <<<"$(complete_words quendo-cli "$op" -)" \
+            || fail "bash does not offer $long after $op"
+    done
+done
 registered=$(zsh -fc "fpath=($prefix/share/zsh/site-functions \$fpath); autoload -Uz compinit; compinit -u -d $PWD/dump; print -- \$_comps[quendo-cli] \$_comps[quendo]")
 [ "$registered" = "_quendo-cli _quendo" ] || fail "zsh does not find the completion ($registered)"
 echo "ok: installed under $prefix"
