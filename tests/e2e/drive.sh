@@ -36,29 +36,9 @@ fail() {
     exit 1
 }
 
-# Runs a command until it succeeds, for at most the given seconds; false if it never did.
-poll() {
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.05
-    done
-}
-
-# A session bus of this run's own, with the accessibility bus started on it before the
-# program, so that the window tells what it shows as it would tell a screen reader.
-dbus-daemon --session --fork --address="unix:path=$work/bus" --print-pid >"$work/bus.pid" 2>/dev/null \
-    || fail "dbus-daemon could not start a session bus"
-bus=$(cat "$work/bus.pid")
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
-dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
-    >/dev/null 2>&1 || fail "the accessibility bus did not start"
-# The accessibility bus's launcher, ended with the run's own bus.
-a11y=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
-    org.freedesktop.DBus.GetConnectionUnixProcessID string:org.a11y.Bus 2>/dev/null \
-    | awk '/uint32/ { print $2 }')
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+# shellcheck source=session.sh
+. "$here/session.sh"
+start_accessibility_bus
 
 found=""
 # Looks once for a visible window of the program titled by the pattern.
@@ -649,13 +629,5 @@ esac
 import -window root "$out/$scenario.png"
 cmp -s "$src" "$work/source.orig" || fail "the source was changed"
 menu alt+f e
-ended() {
-    ! kill -0 "$pid" 2>/dev/null
-}
-poll 20 ended || fail "the program did not end"
-set +e
-wait "$pid"
-status=$?
-set -e
-[ "$status" -eq 0 ] || fail "exit status $status"
+expect_success
 echo "ok [$scenario]"

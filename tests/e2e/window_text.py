@@ -21,6 +21,7 @@ line as KIND: "TEXT" with the text JSON-escaped. Given a kind and a position (1 
 """
 import json
 import sys
+import warnings
 
 import gi
 
@@ -102,7 +103,11 @@ def do_action(pid, title, role, name, action):
         if target is None or "Action" not in target.get_interfaces():
             continue
         for i in range(Atspi.Action.get_n_actions(target)):
-            if Atspi.Action.get_name(target, i) == action:
+            # The one call for an action's name that this version of the library has.
+            with warnings.catch_warnings():
+                warnings.simplefilter("ignore", DeprecationWarning)
+                name = Atspi.Action.get_action_name(target, i)
+            if name == action:
                 Atspi.Action.do_action(target, i)
                 return 0
     print(f"no {role} {name!r} with {action!r} in a window {title!r}", file=sys.stderr)
