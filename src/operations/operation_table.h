@@ -5,7 +5,8 @@
 // The operations, one row each: the window's menu and item, the name that a chosen item stores
 // in `operation`, the command line's name and help, what the user gives before the run, how
 // the destination is written and what makes the core. The window's menus and commands and the
-// command line's options and help all read this table; adding an operation is adding its row.
+// command line's options and help all read this table. Adding an operation is adding its name
+// to Operation, its core's maker to AnyCoreMaker and its row, all here.
 #include "operations/find_replace.h"
 #include "operations/fixed_length.h"
 #include "operations/line_numbering.h"
