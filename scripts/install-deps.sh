@@ -16,6 +16,7 @@ packages=(
   xvfb xauth xdotool imagemagick librsvg2-bin x11-utils libx11-dev libxfixes-dev
   dbus at-spi2-core gir1.2-atspi-2.0 python3-gi
   qt6-wayland weston
+  openbox
   acl attr
   help2man man-db desktop-file-utils appstream bash-completion zsh python3
   clang libclang-rt-14-dev

@@ -19,7 +19,8 @@ work=$(mktemp -d)
 pid=""
 bus=""
 a11y=""
-trap 'kill $pid $a11y $bus $(cat "$work/drag.pids" 2>/dev/null) 2>/dev/null || true; rm -rf "$work"' EXIT
+wm=""
+trap 'kill $pid $wm $a11y $bus $(cat "$work/drag.pids" 2>/dev/null) 2>/dev/null || true; rm -rf "$work"' EXIT
 
 export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR="$work/runtime"
@@ -294,6 +295,19 @@ drop_file() {
 src="$work/dati.txt"
 dest="$work/dati_New.txt"
 expected="$work/expected.txt"
+
+wm_running() {
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+# The placed scenario runs under a window manager, which puts a frame with a title bar
+# around the window, as a desktop does.
+if [ "$scenario" = placed ]; then
+    command -v openbox >/dev/null || fail "no window manager (openbox)"
+    openbox --sm-disable >"$work/wm.log" 2>&1 &
+    wm=$!
+    poll 20 wm_running || fail "the window manager did not start"
+fi
 
 # The picture of the main window, once two in a row are the same.
 window_picture() {
@@ -620,6 +634,34 @@ keys)
     answer_box "" "$scenario-message.png"
     expect_bytes "$other" "$expected"
     [ ! -e "$dest" ] || fail "the proposed destination was written too"
+    ;;
+placed)
+    # On a screen too small for it (run with QT_SCALE_FACTOR=2 on 800 x 600) the window's
+    # frame, title bar and borders included, lies on the screen, not only its client area.
+    main=$(main_window)
+    eval "$(xwininfo -root | awk '/Width:/ { print "screen_w=" $2 } /Height:/ { print "screen_h=" $2 }')"
+    frame_on_screen() {
+        local info extents left right top bottom x y w h
+        info=$(xwininfo -id "$main")
+        x=$(echo "$info" | awk '/Absolute upper-left X:/ { print $4 }')
+        y=$(echo "$info" | awk '/Absolute upper-left Y:/ { print $4 }')
+        w=$(echo "$info" | awk '/Width:/ { print $2 }')
+        h=$(echo "$info" | awk '/Height:/ { print $2 }')
+        extents=$(xprop -id "$main" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ,)
+        [ -n "$extents" ] || return 1
+        read -r left right top bottom <<<"$extents"
+        frame="$((x - left)),$((y - top)) $((w + left + right))x$((h + top + bottom))"
+        [ "$top" -gt 0 ] && [ $((x - left)) -ge 0 ] && [ $((y - top)) -ge 0 ] \
+            && [ $((x + w + right)) -le "$screen_w" ] && [ $((y + h + bottom)) -le "$screen_h" ]
+    }
+    frame=""
+    poll 10 frame_on_screen || fail "the frame at $frame lies off the screen of ${screen_w}x$screen_h"
+    echo "frame: $frame on ${screen_w}x$screen_h"
+    printf 'uno\n' >"$src"
+    printf 'uno\r\n\r\n' >"$expected"
+    choose_source "$src"
+    menu alt+t u
+    expect_bytes "$dest" "$expected"
     ;;
 *)
     fail "unknown scenario"

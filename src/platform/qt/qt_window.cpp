@@ -27,7 +27,6 @@
 #include <QProxyStyle>
 #include <QScreen>
 #include <QScrollArea>
-#include <QTimer>
 #include <QTranslator>
 #include <QWindow>
 #include <algorithm>
@@ -342,12 +341,11 @@ void QtWindow::showAtStoredPosition()
     layout()->activate();
     placeAtStoredPosition();
     show();
-    // A window manager tells the size of its frame only once the window is shown.
-    const QMargins assumed = m_frameMargins;
-    QTimer::singleShot(0, this, [this, assumed] {
-        if (windowHandle() && windowHandle()->frameMargins() != assumed)
-            placeAtStoredPosition();
-    });
+    // A window manager tells the size of its frame only once it has taken the window, which
+    // can be after the first turn of the event loop but always before the window is first
+    // drawn: there the window is placed again for the frame it really has.
+    if (windowHandle())
+        windowHandle()->installEventFilter(this);
 }
 
 void QtWindow::placeAtStoredPosition()
@@ -470,6 +468,11 @@ void QtWindow::dropEvent(QDropEvent *event)
 
 bool QtWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == windowHandle()) {
+        if (event->type() == QEvent::Expose && windowHandle()->frameMargins() != m_frameMargins)
+            placeAtStoredPosition();
+        return QMainWindow::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove:
