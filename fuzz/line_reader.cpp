@@ -128,18 +128,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         records.push_back(sizes.size(left));
         left -= records.back();
     }
+    // An empty record ends the source: read() gives it as 0 after every record before it. After a
+    // close() instead, a read blocked on the other end can return 0 with the last record queued.
     std::thread writer([&] {
         std::size_t at = 0;
         for (std::size_t n : records) {
             writeAll(pair[1], input.substr(at, n));
             at += n;
         }
-        ::close(pair[1]);
+        expect(::send(pair[1], "", 0, 0) == 0, "writing the end failed");
     });
     channel.attach(pair[0], "socket");
     expectLines(expected, readInParts(channel, maxBytes), "readLinePart");
     channel.close();
     writer.join();
+    ::close(pair[1]);
     ::close(pair[0]);
     return 0;
 }
