@@ -7,6 +7,7 @@
 #include "cli/progress.h"
 #include "operations/operation_table.h"
 #include "operations/run_driver.h"
+#include "operations/stop_signals.h"
 #include "textfiles/append_writer.h"
 #include "textfiles/codepage.h"
 #include "textfiles/commit_batch.h"
@@ -18,6 +19,7 @@
 #include "textfiles/source_encoding.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -70,6 +72,8 @@ public:
     virtual std::string stopped() const = 0;
     // What became of the destination after a source that could not be read to its end.
     virtual std::string afterReadFailure() const = 0;
+    // The write failed because the reader of the standard output has gone.
+    virtual bool readerGone() const { return false; }
 
 protected:
     std::string m_start;
@@ -213,6 +217,10 @@ public:
         return text::stoppedAfterLines(m_writer.recordsWritten());
     }
     std::string afterReadFailure() const override { return {}; }
+    bool readerGone() const override
+    {
+        return m_fd == STDOUT_FILENO && m_writer.error().error == EPIPE;
+    }
 
 private:
     int m_fd;
@@ -356,6 +364,17 @@ bool encodingMatters(const Options &options, SourceChannel &src)
     return true;
 }
 
+// A failed write is reported, but for a reader of the standard output that has gone: the
+// program then ends quietly by SIGPIPE, as the shell's tools do.
+int writeFailed(const CallContext &call, const Output &out)
+{
+    if (out.readerGone())
+        quendo::stopByClosedOutput();
+    else
+        report(call, out.failure());
+    return kFileFailed;
+}
+
 } // namespace
 
 std::string defaultDestination(const std::string &source)
@@ -481,8 +500,7 @@ int runJob(const Options &options, const std::string &source, const std::string 
         [[fallthrough]];
     case RunEnd::SinkFailed:
         out->abandon();
-        report(call, out->failure());
-        return kFileFailed;
+        return writeFailed(call, *out);
     case RunEnd::ReadFailed: {
         const bool kept = out->abandon();
         report(
@@ -492,10 +510,8 @@ int runJob(const Options &options, const std::string &source, const std::string 
         return kFileFailed;
     }
     case RunEnd::Done:
-        if (!out->finish()) {
-            report(call, out->failure());
-            return kFileFailed;
-        }
+        if (!out->finish())
+            return writeFailed(call, *out);
         break;
     }
     if (linesRead >= 0 && !options.quiet) {

@@ -3,13 +3,16 @@
 
 #include "operations/stop_signals.h"
 
+#include <atomic>
 #include <csignal>
 #include <initializer_list>
 
 namespace quendo {
 namespace {
 
-volatile std::sig_atomic_t g_caught = 0;
+// Lock-free, so that both the handler and the threads of a batch may set it.
+std::atomic<int> g_caught = 0;
+static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void onStopSignal(int signal)
 {
@@ -35,6 +38,12 @@ void catchStopSignals()
 int stopSignal()
 {
     return g_caught;
+}
+
+void stopByClosedOutput()
+{
+    int none = 0;
+    g_caught.compare_exchange_strong(none, SIGPIPE);
 }
 
 void endByStopSignal()

@@ -10,6 +10,9 @@ namespace quendo {
 void catchStopSignals();
 // The stop signal caught, or 0.
 int stopSignal();
+// The reader of the standard output has gone: the program stops as at a stop signal, and ends
+// by SIGPIPE, as the shell's tools end, without a message.
+void stopByClosedOutput();
 // When a stop signal was caught, ends the program by it, with its default action; otherwise
 // returns.
 void endByStopSignal();

@@ -8,6 +8,8 @@
 #include "textfiles/file_messages.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
@@ -400,6 +402,61 @@ TEST(Cli, ClosedPipeIsAWriteFailureNotASignal)
     CliResult r = runCli(call);
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(contains(r.err, reasonText(EPIPE))) << r.err;
+}
+
+// The shell's tools end by SIGPIPE, quietly, when the reader of their output goes away (head,
+// a pager closed early): the program does too, whichever way its output is the stream.
+TEST(Cli, AReaderOfTheStandardOutputThatGoesAwayEndsItQuietlyBySigpipe)
+{
+    TempDir dir;
+    dir.write("a.txt", std::string(3 << 20, '\n'));
+    dir.write("b.txt", std::string(3 << 20, 'b') + "\r");
+    struct Case
+    {
+        std::vector<std::string> args;
+        bool fromStdin;
+        std::optional<std::size_t> readBeforeClosing; // none: the reader is gone from the start
+    };
+    const Case cases[] = {
+        { { "unix", "-", "-o", "-" }, true, 1 },
+        { { "unix", "-", "-o", "-" }, true, std::nullopt },
+        { { "number", "-", "-o", "-" }, true, 100 },
+        { { "fixlen", "-n", "4", "a.txt", "-o", "-" }, false, 70000 },
+        { { "replace", "-f", "b", "-r", "c", "b.txt", "-o", "/dev/stdout" }, false, 1 },
+        { { "--help" }, false, std::nullopt },
+        { { "--version" }, false, std::nullopt },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        CliCall call;
+        call.cwd = dir.path();
+        call.args = c.args;
+        if (c.fromStdin)
+            call.input = readFile(dir.path("a.txt"));
+        call.stdoutReadBeforeClosing = c.readBeforeClosing;
+        call.closeStdout = !c.readBeforeClosing;
+        const CliResult r = runCli(call);
+        EXPECT_EQ(r.status, 128 + SIGPIPE);
+        EXPECT_EQ(r.err, "");
+    }
+    EXPECT_EQ(readFile(dir.path("a.txt")), std::string(3 << 20, '\n'));
+    EXPECT_EQ(entriesIn(dir.path()), 2u) << "no destination file was made";
+}
+
+TEST(Cli, InAShellPipelineThatEndsEarlyItsStatusIsTheShells141)
+{
+    TempDir dir;
+    dir.write("f.txt", std::string(3 << 20, '\n'));
+    const std::string line = "cd '" + dir.path()
+        + "' && bash -c '\"$0\" unix - -o - < f.txt 2>err.txt "
+        + "| head -1 >/dev/null; echo \"${PIPESTATUS[0]}\"' '" + QUENDO_CLI_PATH + "'";
+    FILE *shell = ::popen(line.c_str(), "r");
+    ASSERT_NE(shell, nullptr);
+    char status[16] = {};
+    const std::size_t n = std::fread(status, 1, sizeof status - 1, shell);
+    ::pclose(shell);
+    EXPECT_EQ(std::string(status, n), "141\n");
+    EXPECT_EQ(readFile(dir.path("err.txt")), "");
 }
 
 TEST(Cli, FailedAppendKeepsTheWholeRecordsBeforeIt)

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -113,7 +114,9 @@ CliResult runCli(const CliCall &call)
             if ((n < 0 && errno != EAGAIN && errno != EINTR) || fed == call.input.size())
                 closeFd(in[1]);
         }
-        if (fds[1].revents && !drain(out[0], result.out))
+        if (fds[1].revents
+            && (!drain(out[0], result.out)
+                || result.out.size() >= call.stdoutReadBeforeClosing.value_or(SIZE_MAX)))
             closeFd(out[0]);
         if (fds[2].revents && !drain(errFd, result.err))
             closeFd(errFd);

@@ -17,6 +17,8 @@ struct CliCall
     std::string cwd; // empty: the test's own
     std::optional<std::string> stdoutFile; // the standard output appends here instead
     bool closeStdout = false; // the reader of the standard output is gone from the start
+    // The reader of the standard output goes away once it has read this many bytes.
+    std::optional<std::size_t> stdoutReadBeforeClosing;
     bool stderrTerminal = false; // the standard error is a terminal
     rlim_t fileSizeLimit = RLIM_INFINITY; // with SIGXFSZ ignored, writes past it fail
     rlim_t memoryLimit = RLIM_INFINITY; // address space
