@@ -393,17 +393,6 @@ TEST(Cli, FullDeviceIsAWriteFailure)
     EXPECT_TRUE(contains(piped.err, "uscita standard: " + reasonText(ENOSPC))) << piped.err;
 }
 
-TEST(Cli, ClosedPipeIsAWriteFailureNotASignal)
-{
-    CliCall call;
-    call.args = { "unix", "-", "-o", "-" };
-    call.input = std::string(3 << 20, '\n');
-    call.closeStdout = true;
-    CliResult r = runCli(call);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(contains(r.err, reasonText(EPIPE))) << r.err;
-}
-
 // The shell's tools end by SIGPIPE, quietly, when the reader of their output goes away (head,
 // a pager closed early): the program does too, whichever way its output is the stream.
 TEST(Cli, AReaderOfTheStandardOutputThatGoesAwayEndsItQuietlyBySigpipe)
