@@ -34,19 +34,6 @@ void openClosedStandardDescriptors(bool (&closed)[3])
     }
 }
 
-// The help or the version on the standard output.
-int printed(const std::string &text)
-{
-    std::fputs(text.c_str(), stdout);
-    if (std::fflush(stdout) == 0)
-        return quendo::cli::kSucceeded;
-    if (errno == EPIPE) {
-        quendo::stopByClosedOutput();
-        quendo::endByStopSignal();
-    }
-    return quendo::cli::kFileFailed;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -54,17 +41,19 @@ int main(int argc, char **argv)
     using namespace quendo::cli;
     bool closed[3] = {};
     openClosedStandardDescriptors(closed);
-    // A reader that goes away shows up as EPIPE: the standard output's ends the program by
-    // SIGPIPE once the rest is in order; a file's is reported like any other failed write.
+    // A reader that goes away shows up as EPIPE: once the standard output has taken some of the
+    // result the program ends by SIGPIPE (run_job.cpp); otherwise it is a failed write.
     std::signal(SIGPIPE, SIG_IGN);
     quendo::catchStopSignals();
 
     const Parsed parsed = parseArguments(std::vector<std::string>(argv + 1, argv + argc));
     switch (parsed.kind) {
     case Parsed::Kind::Help:
-        return printed(text::help());
+        std::fputs(text::help().c_str(), stdout);
+        return std::fflush(stdout) == 0 ? kSucceeded : kFileFailed;
     case Parsed::Kind::Version:
-        return printed(quendo::versionText("quendo-cli"));
+        std::fputs(quendo::versionText("quendo-cli").c_str(), stdout);
+        return std::fflush(stdout) == 0 ? kSucceeded : kFileFailed;
     case Parsed::Kind::Refused:
         std::fprintf(stderr, "quendo-cli: %s\n", parsed.message.c_str());
         if (parsed.usageError)

@@ -72,7 +72,8 @@ public:
     virtual std::string stopped() const = 0;
     // What became of the destination after a source that could not be read to its end.
     virtual std::string afterReadFailure() const = 0;
-    // The write failed because the reader of the standard output has gone.
+    // The write failed because the reader of the standard output went away after taking some
+    // of it (head, a pager closed early); a reader gone before the first byte stays an error.
     virtual bool readerGone() const { return false; }
 
 protected:
@@ -219,7 +220,8 @@ public:
     std::string afterReadFailure() const override { return {}; }
     bool readerGone() const override
     {
-        return m_fd == STDOUT_FILENO && m_writer.error().error == EPIPE;
+        return m_fd == STDOUT_FILENO && m_writer.error().error == EPIPE
+            && m_writer.bytesWritten() > 0;
     }
 
 private:
@@ -364,8 +366,8 @@ bool encodingMatters(const Options &options, SourceChannel &src)
     return true;
 }
 
-// A failed write is reported, but for a reader of the standard output that has gone: the
-// program then ends quietly by SIGPIPE, as the shell's tools do.
+// A failed write is reported, but for a reader of the standard output that went away after
+// taking some of it: the program then ends quietly by SIGPIPE, as the shell's tools do.
 int writeFailed(const CallContext &call, const Output &out)
 {
     if (out.readerGone())

@@ -33,6 +33,7 @@ void AppendWriter::reset(const std::string &name)
     m_recordEnds.clear();
     m_tail.reset();
     m_records = 0;
+    m_bytes = 0;
     m_error = FileError { name, 0, false, {} };
 }
 
@@ -146,6 +147,7 @@ bool AppendWriter::put(std::string_view bytes, const std::vector<std::size_t> &r
             return false;
         }
         done += std::size_t(n);
+        m_bytes += std::uint64_t(n);
         std::size_t lastEnd = 0;
         bool endsRecord = false;
         for (; nextEnd != recordEnds.end() && *nextEnd <= done; ++nextEnd) {

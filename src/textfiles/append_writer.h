@@ -48,6 +48,8 @@ public:
     const FileError &error() const { return m_error; }
     // Whole records that reached the file; after a failure, the ones that were kept.
     std::int64_t recordsWritten() const { return m_records; }
+    // Bytes that reached the destination, whole records or not.
+    std::uint64_t bytesWritten() const { return m_bytes; }
 
 private:
     // Where in the file this writer's bytes past its last whole record lie.
@@ -73,6 +75,7 @@ private:
     std::vector<std::size_t> m_recordEnds; // within m_buffer
     std::optional<Tail> m_tail;
     std::int64_t m_records = 0;
+    std::uint64_t m_bytes = 0;
     FileError m_error;
 };
 

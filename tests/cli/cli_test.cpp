@@ -393,8 +393,20 @@ TEST(Cli, FullDeviceIsAWriteFailure)
     EXPECT_TRUE(contains(piped.err, "uscita standard: " + reasonText(ENOSPC))) << piped.err;
 }
 
+TEST(Cli, ClosedPipeIsAWriteFailureNotASignal)
+{
+    CliCall call;
+    call.args = { "unix", "-", "-o", "-" };
+    call.input = std::string(3 << 20, '\n');
+    call.closeStdout = true;
+    CliResult r = runCli(call);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(contains(r.err, reasonText(EPIPE))) << r.err;
+}
+
 // The shell's tools end by SIGPIPE, quietly, when the reader of their output goes away (head,
-// a pager closed early): the program does too, whichever way its output is the stream.
+// a pager closed early): the program does too, whichever way its output is the stream, once the
+// reader has taken some of it. A reader gone before the first byte is a failed write (above).
 TEST(Cli, AReaderOfTheStandardOutputThatGoesAwayEndsItQuietlyBySigpipe)
 {
     TempDir dir;
@@ -404,16 +416,13 @@ TEST(Cli, AReaderOfTheStandardOutputThatGoesAwayEndsItQuietlyBySigpipe)
     {
         std::vector<std::string> args;
         bool fromStdin;
-        std::optional<std::size_t> readBeforeClosing; // none: the reader is gone from the start
+        std::size_t readBeforeClosing;
     };
     const Case cases[] = {
         { { "unix", "-", "-o", "-" }, true, 1 },
-        { { "unix", "-", "-o", "-" }, true, std::nullopt },
         { { "number", "-", "-o", "-" }, true, 100 },
         { { "fixlen", "-n", "4", "a.txt", "-o", "-" }, false, 70000 },
         { { "replace", "-f", "b", "-r", "c", "b.txt", "-o", "/dev/stdout" }, false, 1 },
-        { { "--help" }, false, std::nullopt },
-        { { "--version" }, false, std::nullopt },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -423,7 +432,6 @@ TEST(Cli, AReaderOfTheStandardOutputThatGoesAwayEndsItQuietlyBySigpipe)
         if (c.fromStdin)
             call.input = readFile(dir.path("a.txt"));
         call.stdoutReadBeforeClosing = c.readBeforeClosing;
-        call.closeStdout = !c.readBeforeClosing;
         const CliResult r = runCli(call);
         EXPECT_EQ(r.status, 128 + SIGPIPE);
         EXPECT_EQ(r.err, "");
