@@ -147,13 +147,9 @@ std::string byteCount(std::uint64_t bytes)
     return text;
 }
 
-bool destinationsMeet(const std::vector<std::string> &destinations)
+bool destinationsMeet(const std::vector<FileIdentity> &reached)
 {
-    std::set<FileIdentity> seen;
-    for (const std::string &d : destinations)
-        if (d != "-" && !seen.insert(identity(d)).second)
-            return true;
-    return false;
+    return std::set<FileIdentity>(reached.begin(), reached.end()).size() < reached.size();
 }
 
 int runSources(const Options &options, const CallContext &started)
@@ -166,14 +162,16 @@ int runSources(const Options &options, const CallContext &started)
     }
 
     std::vector<std::unique_ptr<Job>> jobs;
-    std::vector<std::string> destinations;
+    std::vector<FileIdentity> reached; // by the destinations but "-"
     std::uint64_t total = 0;
     for (const std::string &source : options.sources) {
         auto job = std::make_unique<Job>();
         job->source = source;
         job->destination = options.output ? *options.output : defaultDestination(source);
-        job->reaches = identity(job->destination);
-        destinations.push_back(job->destination);
+        if (job->destination != "-") {
+            job->reaches = identity(job->destination);
+            reached.push_back(job->reaches);
+        }
         total += sizeOf(source);
         jobs.push_back(std::move(job));
     }
@@ -183,7 +181,8 @@ int runSources(const Options &options, const CallContext &started)
     const std::size_t openFiles = openFilesLimit();
     std::size_t workers = options.jobs > 0 ? std::size_t(options.jobs) : processorCount();
     workers = std::min({ workers, jobs.size(), std::max<std::size_t>(1, openFiles / 16) });
-    if (destinationsMeet(destinations))
+    const bool meet = destinationsMeet(reached);
+    if (meet)
         workers = 1; // the later one must find what the earlier one wrote
     const std::size_t ahead = 2 * workers; // finished jobs waiting for their turn, at most
     const std::size_t reserved = 3 * workers + 2 * ahead;
@@ -192,8 +191,8 @@ int runSources(const Options &options, const CallContext &started)
     // Sources that share a destination run in turn: an appended one gathers the records of
     // each, but a replaced one would lose the earlier result, so the later source is refused.
     const WriteMode mode = rowOf(options.operation).write;
-    const bool replaces
-        = mode == WriteMode::Replace || (mode == WriteMode::Append && options.truncate);
+    const bool keepsWritten
+        = meet && (mode == WriteMode::Replace || (mode == WriteMode::Append && options.truncate));
     std::map<FileIdentity, std::string> written; // replaced destinations, with their source
 
     std::mutex lock;
@@ -203,12 +202,15 @@ int runSources(const Options &options, const CallContext &started)
     auto work = [&] {
         for (;;) {
             std::size_t i;
+            std::string earlier; // the source whose result the destination holds
             {
                 std::unique_lock guard(lock);
                 changed.wait(guard, [&] { return next >= jobs.size() || next < shown + ahead; });
                 if (next >= jobs.size())
                     return;
                 i = next++;
+                if (const auto at = written.find(jobs[i]->reaches); at != written.end())
+                    earlier = at->second;
             }
             Job &job = *jobs[i];
             CallContext call = started;
@@ -218,12 +220,6 @@ int runSources(const Options &options, const CallContext &started)
             call.messages = &job.messages;
             call.bytesRead = &bytesRead;
             call.destinationRefused = &job.refused;
-            std::string earlier;
-            if (replaces) {
-                std::lock_guard guard(lock);
-                if (const auto at = written.find(job.reaches); at != written.end())
-                    earlier = at->second;
-            }
             try {
                 // After a stop signal no source begins; those under way end at a whole record.
                 if (quendo::stopSignal() != 0) {
@@ -242,7 +238,7 @@ int runSources(const Options &options, const CallContext &started)
                 job.messages += "quendo-cli: " + reasonText(ENOMEM) + ".\n";
             }
             std::lock_guard guard(lock);
-            if (replaces && job.status == kSucceeded && !job.skipped)
+            if (keepsWritten && job.status == kSucceeded && !job.skipped)
                 written.emplace(job.reaches, job.source);
             job.done = true;
             changed.notify_all();

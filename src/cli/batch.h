@@ -8,6 +8,7 @@
 // of one job. On a terminal a bar shows the files done and the bytes read, and a summary ends
 // the batch.
 #include "cli/options.h"
+#include "textfiles/same_file.h"
 
 #include <cstdint>
 #include <string>
@@ -21,9 +22,9 @@ struct CallContext;
 // tells what the program found at its start; the rest of it is filled in here.
 int runSources(const Options &options, const CallContext &call);
 
-// Whether two sources of one call have the same destination (by path or as the same file):
-// such sources are worked on one after another, in their order.
-bool destinationsMeet(const std::vector<std::string> &destinations);
+// Whether two sources of one call have the same destination, by the identities their
+// destinations reach: such sources are worked on one after another, in their order.
+bool destinationsMeet(const std::vector<FileIdentity> &reached);
 
 // A byte count as the bar shows it: "512 byte", "12,3 kB", "1,2 GB" (powers of 1000).
 std::string byteCount(std::uint64_t bytes);

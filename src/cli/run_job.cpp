@@ -249,8 +249,8 @@ bool isTheSource(
     if (stream && !regular(*stream))
         return false;
     const std::optional<FileIdentity> read
-        = source == "-" ? identityOf(STDIN_FILENO) : identityOf(source);
-    return read && read == (stream ? identityOf(*stream) : identityOf(destination));
+        = source == "-" ? identityOf(STDIN_FILENO) : existingIdentityOf(source);
+    return read && read == (stream ? identityOf(*stream) : existingIdentityOf(destination));
 }
 
 // The whole-text operations' sink: output gathered up to kChunk bytes before a write; the end
@@ -405,14 +405,13 @@ std::vector<std::size_t> placeBatch(CommitBatch &batch)
 SourceFiles::SourceFiles(const std::vector<std::string> &sources)
 {
     for (const std::string &source : sources)
-        if (const auto file = source != "-" ? identityOf(source) : std::nullopt;
-            file && file->name.empty())
+        if (const auto file = source != "-" ? existingIdentityOf(source) : std::nullopt)
             m_files.insert(*file);
 }
 
 bool SourceFiles::holds(const std::string &path) const
 {
-    const auto file = path != "-" ? identityOf(path) : std::nullopt;
+    const auto file = path != "-" ? existingIdentityOf(path) : std::nullopt;
     return file && m_files.contains(*file);
 }
 
@@ -427,9 +426,13 @@ int runJob(const Options &options, const std::string &source, const std::string 
     }
     // A destination that names one of the program's descriptors (/dev/stdout, /dev/fd/3) is
     // that stream, as "-" is: the file behind it is written where it stands, not replaced.
-    // Looked for before the source takes a descriptor of its own.
-    const std::optional<int> stream
-        = destination == "-" ? std::optional<int>(STDOUT_FILENO) : descriptorNamed(destination);
+    // Looked for before the source takes a descriptor of its own, and only in what -o gives:
+    // a proposed destination ends in "_New." and never names a descriptor's number.
+    std::optional<int> stream;
+    if (destination == "-")
+        stream = STDOUT_FILENO;
+    else if (options.output)
+        stream = descriptorNamed(destination);
     if ((stream == STDOUT_FILENO && call.stdoutClosed)
         || (stream == STDERR_FILENO && call.stderrClosed)) {
         report(call,

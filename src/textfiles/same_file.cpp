@@ -33,14 +33,24 @@ std::optional<std::string> linkText(const std::string &path, const struct stat &
 
 // A name as a folder that ignores case compares it: its Unicode case folding, decomposed as the
 // kernel stores such names; a name that is not UTF-8 is compared byte for byte there too.
-std::string nameInFolder(const std::string &folder, const std::string &name)
+std::string nameInFolder(const std::string &folder, const struct stat &st, const std::string &name)
 {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return name;
-    int flags = 0;
-    const bool ignoresCase = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL);
-    ::close(fd);
+    // The last folder asked about, since the destinations of a call mostly share one: a folder
+    // can be made to ignore case only while it is empty.
+    thread_local dev_t lastDevice = 0;
+    thread_local ino_t lastInode = 0;
+    thread_local bool lastIgnoresCase = false;
+    if (st.st_dev != lastDevice || st.st_ino != lastInode) {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+        int flags = 0;
+        lastIgnoresCase
+            = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL);
+        if (fd >= 0)
+            ::close(fd);
+        lastDevice = st.st_dev;
+        lastInode = st.st_ino;
+    }
+    const bool ignoresCase = lastIgnoresCase;
     utf8proc_uint8_t *folded = nullptr;
     if (!ignoresCase
         || utf8proc_map(reinterpret_cast<const utf8proc_uint8_t *>(name.c_str()), 0, &folded,
@@ -108,9 +118,19 @@ std::optional<FileIdentity> identityOf(const std::string &path)
         const std::string folder = at.has_parent_path() ? at.parent_path().string() : ".";
         if (!at.has_filename() || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
             return std::nullopt;
-        return FileIdentity { st.st_dev, st.st_ino, nameInFolder(folder, at.filename()) };
+        return FileIdentity { st.st_dev, st.st_ino, nameInFolder(folder, st, at.filename()) };
     }
     return std::nullopt;
+}
+
+std::optional<FileIdentity> existingIdentityOf(const std::string &path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return FileIdentity { st.st_dev, st.st_ino, {} };
 }
 
 std::optional<FileIdentity> identityOf(int fd)
@@ -125,8 +145,8 @@ std::optional<FileIdentity> identityOf(int fd)
 
 bool sameFile(const std::string &a, const std::string &b)
 {
-    const std::optional<FileIdentity> ia = identityOf(a);
-    return ia && ia->name.empty() && ia == identityOf(b);
+    const std::optional<FileIdentity> ia = existingIdentityOf(a);
+    return ia && ia == existingIdentityOf(b);
 }
 
 std::optional<int> descriptorNamed(const std::string &path)

@@ -23,6 +23,8 @@ struct FileIdentity
 
 // Nothing when neither the file nor its folder can be found.
 std::optional<FileIdentity> identityOf(const std::string &path);
+// The file's alone: nothing where it does not exist (one stat, where the folder is not needed).
+std::optional<FileIdentity> existingIdentityOf(const std::string &path);
 // The open file's.
 std::optional<FileIdentity> identityOf(int fd);
 
