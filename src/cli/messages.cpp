@@ -4,7 +4,7 @@
 #include "cli/messages.h"
 
 #include "cli/options.h"
-#include "textfiles/codepage.h"
+#include "textfiles/utf8.h"
 
 #include <algorithm>
 #include <cstdio>

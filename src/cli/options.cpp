@@ -7,6 +7,7 @@
 #include "operations/fixed_length.h"
 #include "operations/terminator_to_line_end.h"
 #include "textfiles/codepage.h"
+#include "textfiles/utf8.h"
 
 #include <algorithm>
 #include <array>

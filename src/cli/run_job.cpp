@@ -9,7 +9,6 @@
 #include "operations/run_driver.h"
 #include "operations/stop_signals.h"
 #include "textfiles/append_writer.h"
-#include "textfiles/codepage.h"
 #include "textfiles/commit_batch.h"
 #include "textfiles/destination_rule.h"
 #include "textfiles/overwrite_writer.h"
@@ -17,6 +16,7 @@
 #include "textfiles/same_file.h"
 #include "textfiles/source_channel.h"
 #include "textfiles/source_encoding.h"
+#include "textfiles/utf8.h"
 
 #include <algorithm>
 #include <cerrno>

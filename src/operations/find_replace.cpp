@@ -3,7 +3,8 @@
 
 #include "operations/find_replace.h"
 
-#include "textfiles/codepage.h"
+#include "textfiles/case_fold.h"
+#include "textfiles/utf8.h"
 
 #include <algorithm>
 #ifdef __SSE2__

@@ -4,7 +4,7 @@
 #include "operations/fixed_length.h"
 
 #include "operations/output_room.h"
-#include "textfiles/codepage.h"
+#include "textfiles/utf8.h"
 
 #include <algorithm>
 #include <array>

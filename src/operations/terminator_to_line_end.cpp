@@ -4,7 +4,7 @@
 #include "operations/terminator_to_line_end.h"
 
 #include "operations/output_room.h"
-#include "textfiles/codepage.h"
+#include "textfiles/utf8.h"
 
 #include <cstring>
 

@@ -3,8 +3,8 @@
 
 #include "textfiles/file_messages.h"
 
-#include "textfiles/codepage.h"
 #include "textfiles/file_errors.h"
+#include "textfiles/utf8.h"
 
 #include <cerrno>
 #include <sys/stat.h>

@@ -4,7 +4,8 @@
 #include "operations/find_replace.h"
 
 #include "chunks.h"
-#include "textfiles/codepage.h"
+#include "textfiles/case_fold.h"
+#include "textfiles/utf8.h"
 
 #include <gtest/gtest.h>
 

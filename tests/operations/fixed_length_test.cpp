@@ -4,7 +4,7 @@
 #include "operations/fixed_length.h"
 
 #include "chunks.h"
-#include "textfiles/codepage.h"
+#include "textfiles/utf8.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,8 @@
 // its own check. Each operation takes the whole source and its inputs, and either returns the
 // destination's bytes or puts them to a sink, so that a large result can be checked against a
 // file as it is made instead of being held a second time.
-#include "textfiles/codepage.h"
+#include "textfiles/case_fold.h"
+#include "textfiles/utf8.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,9 @@
 // SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "textfiles/case_fold.h"
 #include "textfiles/codepage.h"
+#include "textfiles/utf8.h"
 
 #include <gtest/gtest.h>
 

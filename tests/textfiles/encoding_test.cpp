@@ -3,7 +3,7 @@
 
 #include "textfiles/encoding.h"
 
-#include "textfiles/codepage.h"
+#include "textfiles/utf8.h"
 
 #include <gtest/gtest.h>
 #include <optional>

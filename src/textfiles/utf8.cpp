@@ -1,0 +1,201 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "textfiles/utf8.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace quendo {
+namespace {
+
+// Lone surrogates never come from valid UTF-8, so these stand for bytes that do not decode.
+constexpr char32_t kEscapeBase = 0xDC00;
+
+} // namespace
+
+void appendUtf8(std::string &out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::size_t utf8SequenceAt(std::string_view bytes, char32_t &value)
+{
+    const auto b0 = static_cast<unsigned char>(bytes[0]);
+    std::size_t length;
+    char32_t min;
+    if (b0 < 0x80) {
+        value = b0;
+        return 1;
+    } else if (b0 >= 0xC2 && b0 <= 0xDF) {
+        length = 2, min = 0x80, value = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        length = 3, min = 0x800, value = b0 & 0x0F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        length = 4, min = 0x10000, value = b0 & 0x07;
+    } else {
+        return 0;
+    }
+    if (bytes.size() < length)
+        return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if ((b & 0xC0) != 0x80)
+            return 0;
+        value = (value << 6) | (b & 0x3F);
+    }
+    if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+std::size_t utf8CharacterAt(std::string_view bytes)
+{
+    char32_t value;
+    if (const std::size_t n = utf8SequenceAt(bytes, value); n > 0)
+        return n;
+    // Cut short: the lead byte wants more bytes than there are, and every one that is there
+    // fits the place it holds (the second byte's range depends on the lead).
+    const auto b0 = static_cast<unsigned char>(bytes[0]);
+    const std::size_t want = b0 >= 0xC2 && b0 <= 0xDF ? 2
+        : b0 >= 0xE0 && b0 <= 0xEF                    ? 3
+        : b0 >= 0xF0 && b0 <= 0xF4                    ? 4
+                                                      : 1;
+    if (bytes.size() >= want)
+        return 1;
+    for (std::size_t i = 1; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        unsigned char low = 0x80, high = 0xBF;
+        if (i == 1) {
+            if (b0 == 0xE0)
+                low = 0xA0;
+            else if (b0 == 0xED)
+                high = 0x9F;
+            else if (b0 == 0xF0)
+                low = 0x90;
+            else if (b0 == 0xF4)
+                high = 0x8F;
+        }
+        if (b < low || b > high)
+            return 1;
+    }
+    return 0;
+}
+
+std::size_t utf8CharacterCount(std::string_view bytes)
+{
+    std::size_t count = 0;
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *const end = p + bytes.size();
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    while (p != end) {
+        // ASCII eight bytes at a time, and straight to the first byte beyond it.
+        if (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            if ((word & kHigh) == 0) {
+                p += 8;
+                count += 8;
+                continue;
+            }
+            const int ascii = __builtin_ctzll(word & kHigh) / 8;
+            p += ascii;
+            count += std::size_t(ascii);
+        } else if (*p < 0x80) {
+            ++p;
+            ++count;
+            continue;
+        }
+        p += std::max<std::size_t>(1, utf8ValidLength(p, end));
+        ++count;
+    }
+    return count;
+}
+
+std::size_t utf8CutShortTail(std::string_view bytes)
+{
+    // Only a lead byte can begin the cut character, and lead bytes always begin one.
+    for (std::size_t k = 1; k <= 3 && k <= bytes.size(); ++k) {
+        const auto b = static_cast<unsigned char>(bytes[bytes.size() - k]);
+        if ((b & 0xC0) != 0x80)
+            return b >= 0xC0 && utf8CharacterAt(bytes.substr(bytes.size() - k)) == 0 ? k : 0;
+    }
+    return 0;
+}
+
+std::string_view lastUtf8Character(std::string_view bytes)
+{
+    for (std::size_t k = std::min<std::size_t>(4, bytes.size()); k >= 2; --k) {
+        const std::string_view end = bytes.substr(bytes.size() - k);
+        char32_t value;
+        if (utf8SequenceAt(end, value) == k)
+            return end;
+    }
+    return bytes.substr(bytes.size() - std::min<std::size_t>(1, bytes.size()));
+}
+
+std::optional<std::u32string> decodeUtf8(std::string_view bytes)
+{
+    std::u32string text;
+    while (!bytes.empty()) {
+        char32_t c;
+        const std::size_t n = utf8SequenceAt(bytes, c);
+        if (n == 0)
+            return std::nullopt;
+        text += c;
+        bytes.remove_prefix(n);
+    }
+    return text;
+}
+
+std::string encodeUtf8(std::u32string_view text)
+{
+    std::string out;
+    for (char32_t c : text)
+        appendUtf8(out, c);
+    return out;
+}
+
+std::u32string decodeUtf8Escaped(std::string_view bytes)
+{
+    std::u32string text;
+    while (!bytes.empty()) {
+        char32_t c;
+        std::size_t n = utf8SequenceAt(bytes, c);
+        if (n == 0) {
+            c = kEscapeBase + static_cast<unsigned char>(bytes[0]);
+            n = 1;
+        }
+        text += c;
+        bytes.remove_prefix(n);
+    }
+    return text;
+}
+
+std::string encodeUtf8Escaped(std::u32string_view text)
+{
+    std::string out;
+    for (char32_t c : text) {
+        if (c >= kEscapeBase + 0x80 && c <= kEscapeBase + 0xFF)
+            out += static_cast<char>(c - kEscapeBase);
+        else
+            appendUtf8(out, c);
+    }
+    return out;
+}
+
+} // namespace quendo

@@ -1,0 +1,92 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+// UTF-8: which byte sequences are characters, and text decoded and encoded in it.
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quendo {
+
+// Appends the UTF-8 form of one code point.
+void appendUtf8(std::string &out, char32_t c);
+
+// The length of the valid UTF-8 sequence that bytes (not empty) begins with, its code point in
+// value; 0 when bytes begin with no valid sequence (overlong forms, surrogates and values past
+// U+10FFFF are not valid).
+std::size_t utf8SequenceAt(std::string_view bytes, char32_t &value);
+
+// The length of the valid UTF-8 sequence that begins at p, before end, with a byte beyond
+// ASCII; 0 when none begins there (p holds a byte that is not part of one, or end cuts it).
+// Inline, for the loops that go through text a character at a time.
+inline std::size_t utf8ValidLength(const unsigned char *p, const unsigned char *end)
+{
+    const unsigned b0 = p[0];
+    const auto left = std::size_t(end - p);
+    auto continues = [](unsigned b) { return (b & 0xC0) == 0x80; };
+    if (b0 >= 0xC2 && b0 <= 0xDF)
+        return left >= 2 && continues(p[1]) ? 2 : 0;
+    if (b0 >= 0xE0 && b0 <= 0xEF) {
+        const unsigned low = b0 == 0xE0 ? 0xA0 : 0x80, high = b0 == 0xED ? 0x9F : 0xBF;
+        return left >= 3 && p[1] >= low && p[1] <= high && continues(p[2]) ? 3 : 0;
+    }
+    if (b0 >= 0xF0 && b0 <= 0xF4) {
+        const unsigned low = b0 == 0xF0 ? 0x90 : 0x80, high = b0 == 0xF4 ? 0x8F : 0xBF;
+        return left >= 4 && p[1] >= low && p[1] <= high && continues(p[2]) && continues(p[3]) ? 4
+                                                                                              : 0;
+    }
+    return 0;
+}
+
+// The length of the character that bytes (not empty) begin with in UTF-8 text that may hold
+// bytes of any value: a valid sequence, or 1 for a byte that is not part of one. 0 when bytes
+// are the start of a valid sequence cut short, so that only the bytes after them can decide.
+std::size_t utf8CharacterAt(std::string_view bytes);
+// Characters of UTF-8 text counted as utf8CharacterAt does, a cut-short end one per byte.
+std::size_t utf8CharacterCount(std::string_view bytes);
+
+// How many bytes at the end of bytes begin a character that they cut short (0 to 3).
+std::size_t utf8CutShortTail(std::string_view bytes);
+// The last character of UTF-8 text that ends on a character's end; empty for empty text.
+std::string_view lastUtf8Character(std::string_view bytes);
+
+// For UTF-8 text given in pieces: carry holds the start of a character that the previous piece
+// ended within (at most 3 bytes). Calls each(character) for every character that begins in
+// carry, completed from next, and returns how many bytes of next those took; carry keeps what
+// is still cut short when next ends first. With next empty (the text has ended) every carried
+// byte is a character of its own.
+template<class Each> std::size_t takeCarried(std::string &carry, std::string_view next, Each &&each)
+{
+    std::size_t taken = 0;
+    while (!carry.empty()) {
+        const std::string joined = carry + std::string(next.substr(0, 4 - carry.size()));
+        std::size_t n = utf8CharacterAt(joined);
+        if (n == 0 && !next.empty()) {
+            carry = joined; // next ends within the character, too
+            return next.size();
+        }
+        n = std::max<std::size_t>(n, 1);
+        each(std::string_view(joined).substr(0, n));
+        if (n >= carry.size()) {
+            taken = n - carry.size();
+            carry.clear();
+        } else {
+            carry.erase(0, n);
+        }
+    }
+    return taken;
+}
+
+// Nullopt when bytes are not valid UTF-8.
+std::optional<std::u32string> decodeUtf8(std::string_view bytes);
+std::string encodeUtf8(std::u32string_view text);
+
+// Text that is usually UTF-8 but may hold any bytes, such as a path: a byte that is not part
+// of a valid sequence counts as one character and comes back unchanged from encodeUtf8Escaped.
+std::u32string decodeUtf8Escaped(std::string_view bytes);
+std::string encodeUtf8Escaped(std::u32string_view text);
+
+} // namespace quendo
