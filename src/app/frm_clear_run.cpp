@@ -18,9 +18,11 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <limits>
 #include <new>
+#include <sys/stat.h>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -48,6 +50,14 @@ QByteArray view(const std::string &bytes)
 qsizetype usualLineEndsText(std::size_t sourceSize)
 {
     return qsizetype(sourceSize + sourceSize / 16 + 2);
+}
+
+bool missing(const std::string &path)
+{
+    struct stat st
+    {
+    };
+    return ::stat(path.c_str(), &st) != 0 && errno == ENOENT;
 }
 
 } // namespace
@@ -113,7 +123,24 @@ public:
         m_destBytes.resize(m_recordStart);
         m_sourceView.resize(m_lineStart);
     }
-    bool end() { return flush(); }
+    // Done once the appended records are on disk, with the name of a file that the run made.
+    bool end()
+    {
+        if (!flush())
+            return false;
+        for (const auto &[path, created] : m_written) {
+            FileError error;
+            bool synced = false;
+            m_w.aside([&] { synced = syncAppended(path, created, error); });
+            if (!synced) {
+                m_w.m_surface.showMessage(text::cannotAppendDestination(
+                    QFile::decodeName(QByteArray::fromStdString(path)), m_flushed + 1,
+                    error.error));
+                return false;
+            }
+        }
+        return true;
+    }
 
     std::int64_t linesDone() const { return m_flushed; }
 
@@ -136,6 +163,9 @@ public:
             for (std::size_t &end : m_destEnds)
                 end += start.size();
         }
+        if (std::none_of(m_written.begin(), m_written.end(),
+                [&](const auto &file) { return file.first == m_destination; }))
+            m_written.emplace_back(m_destination, missing(m_destination));
         std::size_t written = 0;
         FileError error;
         bool ok = appendRecords(
@@ -193,6 +223,8 @@ private:
     std::size_t m_lastRecord = 0, m_lastLine = 0; // the sizes of the last line handled
     std::int64_t m_handled = 0;
     std::int64_t m_flushed = 0;
+    // The destinations written, and whether each was missing before: the field may change.
+    std::vector<std::pair<std::string, bool>> m_written;
 };
 
 Frm_clear::Pacing::Pacing(Frm_clear &window)

@@ -40,6 +40,33 @@ std::size_t openFilesLimit()
     return std::size_t(limit.rlim_cur);
 }
 
+// How much of a batch is under way at once: jobs running, jobs begun (running or finished and
+// waiting for their turn) and destinations waiting to be put in place.
+struct BatchSize
+{
+    std::size_t workers, ahead, placing;
+};
+
+// Each running job holds its source, its destination's folder and its new file; a job that is
+// finished, and a destination waiting to be placed, the folder and the file. Beside the
+// standard streams some descriptors are kept for the libraries where the limit is not small.
+// Under the smallest limit that lets one call do one file, the batch does one file at a time.
+BatchSize batchSizeFor(std::size_t openFiles, std::size_t wanted)
+{
+    constexpr std::size_t kStreams = 3, kRunning = 3, kHeld = 2, kMostPlacing = 1024;
+    const std::size_t spare = std::min<std::size_t>(64, openFiles / 8);
+    const std::size_t budget = openFiles > kStreams + spare ? openFiles - kStreams - spare : 0;
+    BatchSize size {};
+    size.workers = std::clamp<std::size_t>(budget / 8, 1, std::max<std::size_t>(wanted, 1));
+    const std::size_t rest
+        = budget > kRunning * size.workers ? budget - kRunning * size.workers : 0;
+    const std::size_t extra = std::min(size.workers, rest / (2 * kHeld));
+    size.ahead = size.workers + extra;
+    // A full group is placed before the next job begins, so it holds one less meanwhile.
+    size.placing = 1 + std::min(kMostPlacing - 1, (rest - kHeld * extra) / kHeld);
+    return size;
+}
+
 std::size_t processorCount()
 {
     const long n = ::sysconf(_SC_NPROCESSORS_ONLN);
@@ -176,17 +203,13 @@ int runSources(const Options &options, const CallContext &started)
         jobs.push_back(std::move(job));
     }
 
-    // Each running job holds a source and a destination, and a finished one its destination
-    // until it is its turn; the shared batch keeps to what is left of the descriptors.
-    const std::size_t openFiles = openFilesLimit();
-    std::size_t workers = options.jobs > 0 ? std::size_t(options.jobs) : processorCount();
-    workers = std::min({ workers, jobs.size(), std::max<std::size_t>(1, openFiles / 16) });
     const bool meet = destinationsMeet(reached);
-    if (meet)
-        workers = 1; // the later one must find what the earlier one wrote
-    const std::size_t ahead = 2 * workers; // finished jobs waiting for their turn, at most
-    const std::size_t reserved = 3 * workers + 2 * ahead;
-    CommitBatch placing(CommitBatch::capacityFor(openFiles > reserved ? openFiles - reserved : 0));
+    const std::size_t wanted = meet
+        ? 1 // the later one must find what the earlier one wrote
+        : std::min(options.jobs > 0 ? std::size_t(options.jobs) : processorCount(), jobs.size());
+    const BatchSize size = batchSizeFor(openFilesLimit(), wanted);
+    const std::size_t workers = size.workers, ahead = size.ahead;
+    CommitBatch placing(size.placing);
     const SourceFiles sources(options.sources);
     // Sources that share a destination run in turn: an appended one gathers the records of
     // each, but a replaced one would lose the earlier result, so the later source is refused.
@@ -251,18 +274,27 @@ int runSources(const Options &options, const CallContext &started)
     BatchView view(jobs.size(), total, options.quiet);
     std::size_t done = 0, refused = 0, failed = 0;
     int status = kSucceeded;
-    std::vector<const Job *> waiting; // whose replaced destinations wait in placing, in order
-    // A file is done only once its new content has taken its place.
+    std::vector<Job *> waiting; // whose destinations wait in placing, in order
+    // Shown since the last placing: their messages wait until what they wrote is on disk.
+    std::vector<Job *> pending;
+    // A file is done only once its new content has taken its place and is on disk.
     auto place = [&] {
-        view.clear();
-        for (const std::size_t i : placeBatch(placing)) {
+        for (const auto &[i, message] : placeBatch(placing)) {
             if (waiting[i]->status == kSucceeded) {
                 --done;
                 ++failed;
             }
+            waiting[i]->messages += message;
             status = std::max(status, kFileFailed);
         }
+        for (const Job *job : pending) {
+            if (!job->messages.empty()) {
+                view.clear();
+                std::fputs(job->messages.c_str(), stderr);
+            }
+        }
         waiting.clear();
+        pending.clear();
     };
     {
         std::unique_lock guard(lock);
@@ -274,9 +306,9 @@ int runSources(const Options &options, const CallContext &started)
             const std::size_t before = shown;
             for (; shown < jobs.size() && jobs[shown]->done; ++shown) {
                 Job &job = *jobs[shown];
-                if (placing.full())
-                    place();
-                if (!job.messages.empty()) {
+                if (job.replaced.size() > 0 || !pending.empty()) {
+                    pending.push_back(&job);
+                } else if (!job.messages.empty()) {
                     view.clear();
                     std::fputs(job.messages.c_str(), stderr);
                 }
@@ -287,6 +319,9 @@ int runSources(const Options &options, const CallContext &started)
                     ++(job.status == kSucceeded                     ? done
                             : job.status == kRefused || job.refused ? refused
                                                                     : failed);
+                // Before the next job begins, which needs the descriptors that the group holds.
+                if (placing.full() || pending.size() >= size.placing)
+                    place();
             }
             if (shown != before)
                 changed.notify_all();

@@ -146,8 +146,9 @@ private:
 class AppendingOutput final : public Output
 {
 public:
-    explicit AppendingOutput(std::string path)
+    AppendingOutput(std::string path, CommitBatch *batch)
         : m_path(std::move(path))
+        , m_batch(batch)
     {
     }
     bool write(std::string_view bytes, const RecordEnds &recordEnds) override
@@ -172,7 +173,18 @@ public:
         }
         return m_writer.writeRecords(bytes, recordEnds);
     }
-    bool finish() override { return m_writer.close(); }
+    // Done once the records are on disk; in a batch, with the batch's other files.
+    bool finish() override
+    {
+        if (!m_batch || !m_writer.holdsRegularFile())
+            return m_writer.closeSynced();
+        const std::int64_t records = m_writer.recordsWritten();
+        const int fd = m_writer.release();
+        if (fd < 0)
+            return false;
+        m_batch->addAppended(fd, m_path, records);
+        return true;
+    }
     // Only whole records stay: a source that failed within a line leaves none of it.
     bool abandon() override { return m_writer.closeAtLastRecord(); }
     std::string failure() const override
@@ -188,6 +200,7 @@ public:
 
 private:
     std::string m_path;
+    CommitBatch *m_batch;
     AppendWriter m_writer;
 };
 
@@ -392,12 +405,18 @@ std::string defaultDestination(const std::string &source)
     return encodeUtf8Escaped(destination);
 }
 
-std::vector<std::size_t> placeBatch(CommitBatch &batch)
+std::vector<std::pair<std::size_t, std::string>> placeBatch(CommitBatch &batch)
 {
-    std::vector<std::size_t> unplaced;
-    for (const auto &[index, error] : batch.place()) {
-        report({}, text::cannotWriteDestination(error.path, error.error, error.folder));
-        unplaced.push_back(index);
+    std::vector<std::pair<std::size_t, std::string>> unplaced;
+    for (const CommitBatch::Unplaced &failed : batch.place()) {
+        const FileError &error = failed.error;
+        std::string line;
+        say({ .messages = &line },
+            "quendo-cli: "
+                + (failed.appended
+                        ? text::cannotAppendDestination(error.path, failed.records + 1, error.error)
+                        : text::cannotWriteDestination(error.path, error.error, error.folder)));
+        unplaced.emplace_back(failed.index, std::move(line));
     }
     return unplaced;
 }
@@ -478,7 +497,7 @@ int runJob(const Options &options, const std::string &source, const std::string 
     if (stream) {
         out = std::make_unique<StreamOutput>(*stream, destination);
     } else if (rowOf(options.operation).write == WriteMode::Append && !options.truncate) {
-        out = std::make_unique<AppendingOutput>(destination);
+        out = std::make_unique<AppendingOutput>(destination, call.batch);
     } else {
         auto replacing = std::make_unique<ReplacingOutput>(call.batch);
         if (!replacing->open(destination)) {

@@ -58,9 +58,9 @@ struct CallContext
 int runJob(const Options &options, const std::string &source, const std::string &destination,
     const CallContext &call = {});
 
-// Puts what waits in batch in place; reports each destination that could not take its new
-// content and returns the places of their writers in the batch's order.
-std::vector<std::size_t> placeBatch(CommitBatch &batch);
+// Puts what waits in batch in place and on disk; gives, in the batch's order, the place of each
+// destination that failed and the message line that tells it.
+std::vector<std::pair<std::size_t, std::string>> placeBatch(CommitBatch &batch);
 
 // The destination that the window proposes for source.
 std::string defaultDestination(const std::string &source);

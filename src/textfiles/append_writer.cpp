@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace quendo {
 namespace {
@@ -28,7 +30,7 @@ AppendWriter::~AppendWriter()
 void AppendWriter::reset(const std::string &name)
 {
     close();
-    m_owned = m_regular = false;
+    m_owned = m_regular = m_created = false;
     m_buffer.clear();
     m_recordEnds.clear();
     m_tail.reset();
@@ -44,6 +46,10 @@ bool AppendWriter::open(const std::string &path, FifoOpen fifo)
         m_error.error = ENOENT;
         return false;
     }
+    struct stat before
+    {
+    };
+    m_created = ::stat(path.c_str(), &before) != 0 && errno == ENOENT;
     int fd = openForWriting(AT_FDCWD, path.c_str(), O_APPEND | O_CREAT, fifo, m_error.error, 0666);
     if (fd < 0)
         return false;
@@ -173,6 +179,31 @@ bool AppendWriter::close()
     return ok;
 }
 
+bool AppendWriter::closeSynced()
+{
+    if (m_fd < 0)
+        return !failed();
+    if (!flush(true))
+        return close();
+    if (m_owned && m_regular) {
+        if (const int error = syncAppended(m_fd, m_created)) {
+            m_error.error = error;
+            close();
+            return false;
+        }
+    }
+    return close();
+}
+
+int AppendWriter::release()
+{
+    if (m_fd < 0 || !flush(true)) {
+        close();
+        return -1;
+    }
+    return std::exchange(m_fd, -1);
+}
+
 bool AppendWriter::closeAtLastRecord()
 {
     if (m_fd >= 0 && !failed()) {
@@ -181,6 +212,45 @@ bool AppendWriter::closeAtLastRecord()
             cutTail();
     }
     return close();
+}
+
+int syncAppended(int fd, bool created)
+{
+    if (::fdatasync(fd) != 0 && errno != EINVAL)
+        return errno;
+    if (!created)
+        return 0;
+    // The folder that holds the file, which a link may have named from elsewhere.
+    std::string folder;
+    char path[PATH_MAX];
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(self.c_str(), path, sizeof path - 1);
+    if (n > 0 && path[0] == '/') {
+        folder.assign(path, std::size_t(n));
+        folder.resize(std::max<std::size_t>(folder.rfind('/'), 1));
+    }
+    const int dir
+        = folder.empty() ? -1 : ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder that cannot be read is synced with its whole file system.
+    const int rc = dir >= 0 ? ::fsync(dir) : ::syncfs(fd);
+    const int error = rc != 0 && errno != EINVAL ? errno : 0;
+    if (dir >= 0)
+        ::close(dir);
+    return error;
+}
+
+bool syncAppended(const std::string &path, bool created, FileError &error)
+{
+    struct stat st
+    {
+    };
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return true;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    error = FileError { path, fd < 0 ? errno : syncAppended(fd, created), false, {} };
+    if (fd >= 0)
+        ::close(fd);
+    return error.error == 0;
 }
 
 bool appendRecords(const std::string &path, std::string_view bytes,

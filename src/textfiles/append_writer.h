@@ -39,11 +39,19 @@ public:
     bool writeRecords(std::string_view bytes, const std::vector<std::size_t> &recordEnds);
     // Writes out what is buffered and closes. False when any write failed.
     bool close();
+    // Like close, once what was appended is on disk, and the file's name in its folder where
+    // this writer made the file.
+    bool closeSynced();
+    // Writes out what is buffered and hands the descriptor over to the caller, who syncs and
+    // closes it; -1 when any write failed.
+    int release();
     // Closes without the record begun last, which will never be finished: what is buffered of
     // it is dropped and what reached a regular file is cut back. False when any write failed.
     bool closeAtLastRecord();
 
     bool isOpen() const { return m_fd >= 0; }
+    // A regular file that this writer opened, which release can hand over.
+    bool holdsRegularFile() const { return m_fd >= 0 && m_owned && m_regular; }
     bool failed() const { return m_error.error != 0; }
     const FileError &error() const { return m_error; }
     // Whole records that reached the file; after a failure, the ones that were kept.
@@ -71,6 +79,7 @@ private:
     int m_fd = -1;
     bool m_owned = false;
     bool m_regular = false;
+    bool m_created = false; // the file was missing when it was opened
     std::string m_buffer;
     std::vector<std::size_t> m_recordEnds; // within m_buffer
     std::optional<Tail> m_tail;
@@ -78,6 +87,12 @@ private:
     std::uint64_t m_bytes = 0;
     FileError m_error;
 };
+
+// Puts on disk what was appended to fd, a regular file made by the writer where created is set,
+// and then its name in its folder too. Returns 0 or the errno that failed.
+int syncAppended(int fd, bool created);
+// The same for the file that path names, as a run that appended to it in several calls ends.
+bool syncAppended(const std::string &path, bool created, FileError &error);
 
 // Append mode for a batch of records: bytes holds them one after another (each with its CR LF)
 // and recordEnds the offset just past each one. Reports in recordsWritten how many were added

@@ -2,14 +2,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// Many replaced files put in place with one sync per file system instead of one per file: each
-// destination takes its new content only once the content of the whole batch is on disk, so a
-// power cut still leaves every destination either as it was or complete.
+// Many destinations made durable with two syncs per file system instead of two per file: each
+// replaced destination takes its new content only once the content of the whole batch is on
+// disk, and none is done before the new names and the appended records are on disk too. A
+// power cut leaves every replaced destination either as it was or complete.
 #include "textfiles/file_errors.h"
 #include "textfiles/overwrite_writer.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace quendo {
@@ -17,7 +21,7 @@ namespace quendo {
 class CommitBatch
 {
 public:
-    // At most capacity writers wait at once; each holds two descriptors.
+    // At most capacity destinations wait at once; each holds at most two descriptors.
     explicit CommitBatch(std::size_t capacity);
     ~CommitBatch();
     CommitBatch(const CommitBatch &) = delete;
@@ -25,27 +29,39 @@ public:
 
     // Takes a writer whose content is all written (finishWrite without a sync).
     void add(std::unique_ptr<OverwriteWriter> writer);
+    // Takes the descriptor of a file that records were appended to (records whole ones), to be
+    // synced with the rest.
+    void addAppended(int fd, const std::string &path, std::int64_t records);
     // Takes over what waits in other, which is left empty.
     void takeFrom(CommitBatch &other);
     bool full() const { return m_waiting.size() >= m_capacity; }
     std::size_t size() const { return m_waiting.size(); }
-    // A destination that kept its earlier content: its writer's place in the order in which
-    // the writers came, and the reason.
+    // A destination that is not known to be on disk: its place in the order in which the
+    // destinations came, and the reason. A replaced one kept its earlier content unless
+    // appended says it was appended to (records whole records before).
     struct Unplaced
     {
         std::size_t index;
         FileError error;
+        bool appended = false;
+        std::int64_t records = 0;
     };
-    // Syncs what waits and puts it in place. Returns the destinations that kept their earlier
-    // content, in the order of their writers.
+    // Syncs what waits and puts it in place. Returns the destinations that failed, in order.
     std::vector<Unplaced> place();
 
-    // How many writers a batch holds when this process may keep openFiles descriptors open.
-    static std::size_t capacityFor(std::size_t openFiles);
-
 private:
+    struct Waiting
+    {
+        std::unique_ptr<OverwriteWriter> writer; // or an appended file:
+        int fd = -1;
+        dev_t device = 0;
+        std::string path;
+        std::int64_t records = 0;
+        int descriptor() const { return writer ? writer->descriptor() : fd; }
+    };
+
     std::size_t m_capacity;
-    std::vector<std::unique_ptr<OverwriteWriter>> m_waiting;
+    std::vector<Waiting> m_waiting;
 };
 
 } // namespace quendo

@@ -92,6 +92,17 @@ void copyExtendedAttributes(const std::string &path, int fd)
     }
 }
 
+// A folder opened so that it can be synced once a name in it changes; one that may be searched
+// but not read is opened only as a path, and then its file system is synced instead.
+int openFolder(int at, const char *path, bool &readable)
+{
+    int fd = ::openat(at, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    readable = fd >= 0;
+    if (fd < 0 && errno == EACCES)
+        fd = ::openat(at, path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return fd;
+}
+
 } // namespace
 
 OverwriteWriter::~OverwriteWriter()
@@ -124,7 +135,7 @@ bool OverwriteWriter::resolveTarget(const std::string &path, struct stat &st, bo
 {
     std::string folder = folderOf(path);
     m_name = baseOf(path);
-    m_folder = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    m_folder = openFolder(AT_FDCWD, folder.c_str(), m_folderReadable);
     if (m_folder < 0)
         return fail(errno);
     for (int links = 0;; ++links) {
@@ -147,8 +158,8 @@ bool OverwriteWriter::resolveTarget(const std::string &path, struct stat &st, bo
             return fail(ENOENT);
         const std::string target(text.data(), std::size_t(n));
         const std::string targetFolder = folderOf(target);
-        const int next = ::openat(target[0] == '/' ? AT_FDCWD : m_folder, targetFolder.c_str(),
-            O_PATH | O_DIRECTORY | O_CLOEXEC);
+        const int next = openFolder(
+            target[0] == '/' ? AT_FDCWD : m_folder, targetFolder.c_str(), m_folderReadable);
         if (next < 0)
             return fail(errno);
         ::close(m_folder);
@@ -273,46 +284,78 @@ bool OverwriteWriter::finishWrite(bool sync)
     return true;
 }
 
-// Gives the unnamed temporary a name beside the destination, for the rename.
-bool OverwriteWriter::nameTemporary()
+// Links the unnamed temporary into the folder under name; fails with EEXIST where a file
+// has that name.
+bool OverwriteWriter::linkUnnamed(const std::string &name)
 {
     const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = temporaryName(m_name);
-        int rc = ::linkat(AT_FDCWD, self.c_str(), m_folder, name.c_str(), AT_SYMLINK_FOLLOW);
-        if (rc != 0 && errno == ENOENT) // no /proc: the direct way, which needs a privilege
-            rc = ::linkat(m_fd, "", m_folder, name.c_str(), AT_EMPTY_PATH);
-        if (rc == 0) {
-            m_temp = name;
+    int rc = ::linkat(AT_FDCWD, self.c_str(), m_folder, name.c_str(), AT_SYMLINK_FOLLOW);
+    if (rc != 0 && errno == ENOENT) // no /proc: the direct way, which needs a privilege
+        rc = ::linkat(m_fd, "", m_folder, name.c_str(), AT_EMPTY_PATH);
+    return rc == 0;
+}
+
+// Gives the new file its place. A new destination takes its name at once where nothing has
+// it yet; otherwise the temporary is named and renamed over the destination at once, so that
+// a kill leaves a named temporary only in the instant between the two calls.
+bool OverwriteWriter::place()
+{
+    if (m_fd < 0)
+        return false;
+    if (m_direct) {
+        const int rc = ::close(m_fd);
+        m_fd = -1;
+        if (rc != 0)
+            return fail(errno);
+        abort();
+        return true;
+    }
+    if (m_unnamed && !m_replacing) {
+        if (linkUnnamed(m_name)) {
             m_unnamed = false;
             return true;
         }
         if (errno != EEXIST)
             return failInFolder(errno);
     }
-    return fail(EEXIST);
-}
-
-bool OverwriteWriter::place()
-{
-    if (m_fd < 0)
-        return false;
-    if (m_unnamed && !nameTemporary())
-        return false;
-    const int rc = ::close(m_fd);
-    m_fd = -1;
-    if (rc != 0)
-        return fail(errno);
-    if (!m_direct && ::renameat(m_folder, m_temp.c_str(), m_folder, m_name.c_str()) != 0)
+    for (int attempt = 0; m_unnamed; ++attempt) {
+        const std::string name = temporaryName(m_name);
+        if (linkUnnamed(name)) {
+            if (::renameat(m_folder, name.c_str(), m_folder, m_name.c_str()) == 0) {
+                m_unnamed = false;
+                return true;
+            }
+            const int error = errno;
+            m_temp = name; // removed by fail, as the writer's own
+            return fail(error);
+        }
+        if (errno != EEXIST)
+            return failInFolder(errno);
+        if (attempt == 100)
+            return fail(EEXIST);
+    }
+    if (::renameat(m_folder, m_temp.c_str(), m_folder, m_name.c_str()) != 0)
         return fail(errno);
     m_temp.clear();
+    return true;
+}
+
+bool OverwriteWriter::syncPlaced()
+{
+    if (m_fd < 0)
+        return true;
+    // The folder holds the new name; where it cannot be opened for reading, the whole file
+    // system is synced through the file.
+    const int rc = m_folderReadable ? ::fsync(m_folder) : ::syncfs(m_fd);
+    if (rc != 0 && errno != EINVAL)
+        return fail(errno);
     abort();
     return true;
 }
 
 bool OverwriteWriter::commit()
 {
-    return finishWrite(true) && place();
+    return finishWrite(true) && place() && syncPlaced();
 }
 
 void OverwriteWriter::abort()

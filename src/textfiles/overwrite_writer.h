@@ -32,11 +32,14 @@ public:
     void abort();
     const FileError &error() const { return m_error; }
 
-    // The two halves of commit, for a batch that syncs many files at once: finishWrite syncs
+    // The three steps of commit, for a batch that syncs many files at once: finishWrite syncs
     // the content when sync is true and keeps the temporary open; place puts it in the
-    // destination's place and must only follow once the content is on disk.
+    // destination's place and must only follow once the content is on disk; syncPlaced syncs
+    // the folder that holds its new name and closes. A batch may sync the whole file system
+    // through descriptor() instead, then abort() only closes.
     bool finishWrite(bool sync);
     bool place();
+    bool syncPlaced();
     // The temporary's descriptor while it is open, for a sync of its whole file system.
     int descriptor() const { return m_fd; }
     // The file system of the temporary.
@@ -52,10 +55,11 @@ private:
     bool createTemporary(bool exists);
     bool remember();
     bool keepMetadata(const struct stat &st);
-    bool nameTemporary();
+    bool linkUnnamed(const std::string &name);
 
     int m_fd = -1;
     int m_folder = -1; // the folder that holds the file that a link names, or the path
+    bool m_folderReadable = false; // m_folder can be synced, not only searched
     bool m_direct = false; // a device or FIFO: written in place, it cannot be replaced
     bool m_unnamed = false; // the temporary has no name yet
     std::string m_name; // the file's name in m_folder
