@@ -17,7 +17,7 @@ packages=(
   dbus at-spi2-core gir1.2-atspi-2.0 python3-gi
   qt6-wayland weston
   openbox
-  acl attr
+  acl attr e2fsprogs
   help2man man-db desktop-file-utils appstream bash-completion zsh python3
   clang libclang-rt-14-dev
   clang-format reuse

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <dirent.h>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -40,6 +41,20 @@ std::size_t openFilesLimit()
     return std::size_t(limit.rlim_cur);
 }
 
+// The descriptors open before the batch begins: the standard streams, and what the program was
+// started with beside them.
+std::size_t openDescriptors()
+{
+    DIR *fds = ::opendir("/proc/self/fd");
+    if (!fds)
+        return 3;
+    std::size_t open = 0;
+    while (const dirent *entry = ::readdir(fds))
+        open += entry->d_name[0] != '.';
+    ::closedir(fds);
+    return open > 0 ? open - 1 : 3; // the folder's own descriptor is not counted
+}
+
 // How much of a batch is under way at once: jobs running, jobs begun (running or finished and
 // waiting for their turn) and destinations waiting to be put in place.
 struct BatchSize
@@ -48,14 +63,15 @@ struct BatchSize
 };
 
 // Each running job holds its source, its destination's folder and its new file; a job that is
-// finished, and a destination waiting to be placed, the folder and the file. Beside the
-// standard streams some descriptors are kept for the libraries where the limit is not small.
-// Under the smallest limit that lets one call do one file, the batch does one file at a time.
-BatchSize batchSizeFor(std::size_t openFiles, std::size_t wanted)
+// finished, and a destination waiting to be placed, the folder and the file. Beside those open
+// already some descriptors are kept for the libraries where the limit is not small. Under the
+// smallest limit that lets one call do one file, the batch does one file at a time.
+BatchSize batchSizeFor(std::size_t openFiles, std::size_t openAlready, std::size_t wanted)
 {
-    constexpr std::size_t kStreams = 3, kRunning = 3, kHeld = 2, kMostPlacing = 1024;
+    constexpr std::size_t kRunning = 3, kHeld = 2, kMostPlacing = 1024;
     const std::size_t spare = std::min<std::size_t>(64, openFiles / 8);
-    const std::size_t budget = openFiles > kStreams + spare ? openFiles - kStreams - spare : 0;
+    const std::size_t budget
+        = openFiles > openAlready + spare ? openFiles - openAlready - spare : 0;
     BatchSize size {};
     size.workers = std::clamp<std::size_t>(budget / 8, 1, std::max<std::size_t>(wanted, 1));
     const std::size_t rest
@@ -207,7 +223,7 @@ int runSources(const Options &options, const CallContext &started)
     const std::size_t wanted = meet
         ? 1 // the later one must find what the earlier one wrote
         : std::min(options.jobs > 0 ? std::size_t(options.jobs) : processorCount(), jobs.size());
-    const BatchSize size = batchSizeFor(openFilesLimit(), wanted);
+    const BatchSize size = batchSizeFor(openFilesLimit(), openDescriptors(), wanted);
     const std::size_t workers = size.workers, ahead = size.ahead;
     CommitBatch placing(size.placing);
     const SourceFiles sources(options.sources);
