@@ -12,6 +12,7 @@
 // Menu item -> RunOperation -> prompts -> operation (the run driver feeding the core; result
 // view, destination) -> closing steps.
 #include "app/work_state.h"
+#include "jobs/job_outcome.h"
 #include "operations/run_driver.h"
 #include "platform/surface.h"
 #include "textfiles/file_errors.h"
@@ -107,6 +108,8 @@ private:
     bool writeResult(const std::string &text);
     // Tells that the source could not be read to its end, and what the destination holds.
     void tellReadFailure();
+    // Tells how a run that did not end Done ended; destination: the destination as shown.
+    void tellOutcome(const JobOutcome &outcome, const QString &destination = {});
 
     // The window's pauses during a run: the run's own updates, then the window's events.
     class Pacing final : public Pacer

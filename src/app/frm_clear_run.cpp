@@ -6,6 +6,7 @@
 #include "app/frm_clear.h"
 
 #include "app/messages.h"
+#include "jobs/job_outcome.h"
 #include "operations/find_replace.h"
 #include "operations/fixed_length.h"
 #include "operations/operation_table.h"
@@ -192,9 +193,8 @@ public:
         m_previewEnds.clear();
         m_recordStart = m_lineStart = 0;
         if (!ok)
-            m_w.m_surface.showMessage(text::cannotAppendDestination(
-                QFile::decodeName(QByteArray::fromStdString(m_destination)), m_flushed + 1,
-                error.error, error.partialRecordLeft));
+            m_w.tellOutcome(writeFailedWith(JobOutput::Append, error, m_flushed),
+                QFile::decodeName(QByteArray::fromStdString(m_destination)));
         return ok;
     }
 
@@ -302,8 +302,16 @@ bool Frm_clear::destinationIsNotSource(const std::string &destination)
 
 void Frm_clear::tellReadFailure()
 {
-    m_surface.showMessage(
-        text::cannotReadSource(m_state.source_path, m_source.error().error, m_linesAppended));
+    // A run that appended no record has written no file.
+    tellOutcome(readFailedWith(m_source.error().error,
+        m_linesAppended > 0 ? JobHolds::Records : JobHolds::Nothing, m_linesAppended));
+}
+
+void Frm_clear::tellOutcome(const JobOutcome &outcome, const QString &destination)
+{
+    for (const std::string &message :
+        outcomeMessages(outcome, { m_state.source_path.toStdString(), destination.toStdString() }))
+        m_surface.showMessage(QString::fromStdString(message));
 }
 
 bool Frm_clear::writeResult(const std::string &text)
@@ -320,8 +328,7 @@ bool Frm_clear::writeResult(const std::string &text)
     });
     if (written)
         return true;
-    m_surface.showMessage(
-        text::cannotWriteDestination(m_c.ed_path_dest.text(), error.error, error.folder));
+    tellOutcome(writeFailedWith(JobOutput::Replace, error), m_c.ed_path_dest.text());
     return false;
 }
 
@@ -466,7 +473,7 @@ template<ChunkCore Core> bool Frm_clear::filterText(Core &core)
     }
     // Only a stop signal stops a run without pauses; what was made of the text is dropped.
     if (end == RunEnd::Stopped) {
-        m_surface.showMessage(text::stoppedNothingWritten());
+        tellOutcome(stoppedWith(JobHolds::Nothing));
         return false;
     }
     replaceText(m_state.text_buffer, std::move(out.text()));
@@ -512,13 +519,13 @@ void Frm_clear::FixedLengthLines(FixedLengthCore &core)
     out.text().reserve(core.outputRoom(m_source.sizeHint()));
     m_c.ed_file_new.expectText(qsizetype(out.text().capacity()));
     if (!m_pacer.pauseNow()) {
-        m_surface.showMessage(text::stoppedNothingWritten());
+        tellOutcome(stoppedWith(JobHolds::Nothing));
         return;
     }
     switch (runChunks(m_source, core, out, m_pacer, kChunk)) {
     case RunEnd::Stopped:
         m_state.step_count = clamp32(core.steps());
-        m_surface.showMessage(text::stoppedNothingWritten());
+        tellOutcome(stoppedWith(JobHolds::Nothing));
         return;
     case RunEnd::ReadFailed:
         tellReadFailure();
@@ -544,11 +551,11 @@ void Frm_clear::tellLineRunEnd(RunEnd end, std::int64_t linesDone, std::int64_t 
         return;
     }
     if (!m_state.stop_request.isEmpty() || (end == RunEnd::Stopped && stopSignal() != 0)) {
-        m_surface.showMessage(text::stoppedAfterLines(linesDone));
+        tellOutcome(stoppedWith(JobHolds::Records, linesDone));
         return;
     }
     if (end == RunEnd::Done)
-        m_surface.showMessage(text::kLinesRead + QString::number(reported));
+        m_surface.showMessage(QString::fromStdString(linesReadSummary(reported)));
 }
 
 void Frm_clear::FindAndReplace(FindReplaceCore &core)

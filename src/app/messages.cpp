@@ -24,10 +24,9 @@ QString cannotOpenSource(const QString &path, int error)
     return shown(messages::cannotOpenSource(path.toStdString(), error));
 }
 
-QString cannotReadSource(const QString &path, int error, qint64 linesAppended)
+QString cannotReadSource(const QString &path, int error)
 {
-    return shown(messages::cannotReadSource(path.toStdString(), error,
-        linesAppended > 0 ? messages::kLinesReadKept : messages::kNothingWritten));
+    return shown(messages::cannotReadSource(path.toStdString(), error, messages::kNothingWritten));
 }
 
 QString tooLargeToShow(const QString &path, std::size_t size, std::size_t limit)
@@ -61,28 +60,16 @@ QString nameNotUtf8(const std::string &path)
           "file. Si può rinominarlo, oppure usare quendo-cli, che lo legge com'è.");
 }
 
-QString cannotWriteDestination(const QString &path, int error, const std::string &folder)
-{
-    return shown(messages::cannotWriteDestination(path.toStdString(), error, folder));
-}
-
-QString cannotAppendDestination(const QString &path, qint64 line, int error, bool partialRecordLeft)
-{
-    return shown(
-        messages::cannotAppendDestination(path.toStdString(), line, error, partialRecordLeft));
-}
-
 QString destinationIsSource(const QString &path)
 {
-    return shown(
-        messages::destinationIsSource(path.toStdString(), messages::kChooseAnotherDestination));
+    return shown(messages::destinationIsSource(path.toStdString(), kChooseAnotherDestination));
 }
 
 QString destinationIsStream(const QString &path, int fd)
 {
     return shown("Il file di destinazione " + messages::quoted(path.toStdString())
         + " è un flusso già aperto del programma (il descrittore " + std::to_string(fd)
-        + "), non un file: " + std::string(messages::kChooseAnotherDestination));
+        + "), non un file: " + std::string(kChooseAnotherDestination));
 }
 
 QString unencodable(const QString &typed, char32_t character)
@@ -90,16 +77,6 @@ QString unencodable(const QString &typed, char32_t character)
     return QStringLiteral("Il testo «%1» contiene il carattere «%2», che la codifica dei file "
                           "(Windows-1252) non può rappresentare.")
         .arg(typed, QString::fromUcs4(&character, 1));
-}
-
-QString stoppedAfterLines(qint64 lines)
-{
-    return shown(messages::stoppedAfterLines(lines));
-}
-
-QString stoppedNothingWritten()
-{
-    return shown(messages::stoppedNothingWritten());
 }
 
 } // namespace quendo::text

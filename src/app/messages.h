@@ -26,23 +26,24 @@ inline const QString kLengthPrompt = QStringLiteral("Inserire il numero di carat
 inline const QString kLengthRefused = QStringLiteral("Numero di caratteri non valido!");
 inline const QString kDone = QStringLiteral("Operazione completata!");
 inline const QString kLineProgress = QStringLiteral("Replace in corso, riga num: ");
-inline const QString kLinesRead = QStringLiteral("Linee analizzate: ");
+// What to do in the destination field when it names no file, or the source.
+inline constexpr std::string_view kWriteThePathInTheField
+    = "scriverne il percorso nel campo sotto il righello.";
+inline constexpr std::string_view kChooseAnotherDestination
+    = "scegliere un altro file di destinazione.";
 inline const QString kNoDestination
-    = QString::fromStdString(messages::noDestination(messages::kWriteThePathInTheField));
+    = QString::fromStdString(messages::noDestination(kWriteThePathInTheField));
 inline const QString kTrue = QStringLiteral("True");
 
 QString reason(int error);
 QString cannotOpenSource(const QString &path, int error);
-// linesAppended: the records that the run had appended to its destination by then.
-QString cannotReadSource(const QString &path, int error, qint64 linesAppended = 0);
+// At a load, which writes nothing.
+QString cannotReadSource(const QString &path, int error);
 QString tooLargeToShow(const QString &path, std::size_t size, std::size_t limit);
 // At a load nothing is said of the destination; at a run, that nothing was written.
 QString notARegularSource(const QString &path, unsigned fileType, bool atRun);
 // linesAppended: the records that a line-wise run appended before memory ran out; -1 at a load.
 QString outOfMemory(const QString &path, qint64 linesAppended);
-QString cannotWriteDestination(const QString &path, int error, const std::string &folder = {});
-QString cannotAppendDestination(
-    const QString &path, qint64 line, int error, bool partialRecordLeft = false);
 QString destinationIsSource(const QString &path);
 // A destination that names one of the window's own open descriptors (/dev/stdout, /dev/fd/N).
 QString destinationIsStream(const QString &path, int fd);
@@ -50,7 +51,5 @@ QString wideSourceRefused(const QString &path, std::string_view encoding);
 // A source whose name, as bytes, is not UTF-8: the window's text of it would name another file.
 QString nameNotUtf8(const std::string &path);
 QString unencodable(const QString &typed, char32_t character);
-QString stoppedAfterLines(qint64 lines);
-QString stoppedNothingWritten();
 
 } // namespace quendo::text

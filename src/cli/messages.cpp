@@ -255,34 +255,19 @@ std::string unencodable(std::string_view option, std::string_view typed, char32_
         + "), che la codifica dei file (Windows-1252) non può rappresentare.";
 }
 
-std::string destinationUnchanged()
-{
-    return std::string(messages::kDestinationUnchanged);
-}
-
-std::string linesReadKept()
-{
-    return std::string(messages::kLinesReadKept);
-}
-
 std::string noDestination()
 {
-    return messages::noDestination(messages::kGiveThePathAfterO);
+    return messages::noDestination(kGiveThePathAfterO);
 }
 
 std::string destinationIsSource(std::string_view path)
 {
-    return messages::destinationIsSource(path, messages::kGiveAnotherDestination);
+    return messages::destinationIsSource(path, kGiveAnotherDestination);
 }
 
 std::string destinationIsAnotherSource(std::string_view path)
 {
-    return messages::destinationIsAnotherSource(path, messages::kGiveAnotherDestination);
-}
-
-std::string cannotWriteStream(std::string_view path, int error)
-{
-    return "Impossibile scrivere su " + quoted(path) + ": " + reasonText(error) + ".";
+    return messages::destinationIsAnotherSource(path, kGiveAnotherDestination);
 }
 
 std::string destinationWrittenAlready(
@@ -291,7 +276,7 @@ std::string destinationWrittenAlready(
     return "Il file di origine " + quoted(source) + " non è stato elaborato: il suo file di "
         + "destinazione " + quoted(destination) + " contiene già il risultato di " + quoted(earlier)
         + ", elaborato in questa stessa chiamata, che sarebbe sostituito: "
-        + std::string(messages::kGiveAnotherDestination);
+        + std::string(kGiveAnotherDestination);
 }
 
 } // namespace quendo::cli::text

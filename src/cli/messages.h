@@ -15,8 +15,11 @@ namespace quendo::cli::text {
 
 inline constexpr std::string_view kTerminatorRefused = "Inserire al max un carattere!";
 inline constexpr std::string_view kLengthRefused = "Numero di caratteri non valido!";
-inline constexpr std::string_view kLinesRead = "Linee analizzate: ";
 inline constexpr std::string_view kStdin = "ingresso standard";
+// What to do with -o when no destination is given, or the one given is refused.
+inline constexpr std::string_view kGiveThePathAfterO = "indicarne il percorso dopo -o.";
+inline constexpr std::string_view kGiveAnotherDestination
+    = "indicare un altro file di destinazione con -o.";
 
 std::string help();
 std::string usageHint();
@@ -42,22 +45,14 @@ std::string jobsRefused(std::string_view option, std::string_view typed);
 std::string batchSummary(std::size_t done, std::size_t refused, std::size_t failed);
 std::string unencodable(std::string_view option, std::string_view typed, char32_t character);
 
-using messages::cannotAppendDestination;
 using messages::cannotOpenSource;
-// after tells what became of the destination.
-using messages::cannotReadSource;
 using messages::cannotWriteDestination;
 using messages::cannotWriteStdout;
-using messages::stoppedAfterLines;
-using messages::stoppedNothingWritten;
+using messages::cannotWriteStream;
 using messages::wideSourceRefused;
-std::string destinationUnchanged();
-std::string linesReadKept();
 std::string destinationIsSource(std::string_view path);
 std::string noDestination();
 std::string destinationIsAnotherSource(std::string_view path);
-// A stream other than the standard output that the destination names (/dev/stderr, /dev/fd/3).
-std::string cannotWriteStream(std::string_view path, int error);
 // A later source whose destination holds an earlier source's result of this same call, which it
 // would replace.
 std::string destinationWrittenAlready(

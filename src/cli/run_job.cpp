@@ -5,6 +5,7 @@
 
 #include "cli/messages.h"
 #include "cli/progress.h"
+#include "jobs/job_outcome.h"
 #include "operations/operation_table.h"
 #include "operations/run_driver.h"
 #include "operations/stop_signals.h"
@@ -67,11 +68,8 @@ public:
     virtual bool finish() = 0;
     // The source failed: the destination keeps what its mode keeps. False on a write failure.
     virtual bool abandon() = 0;
-    virtual std::string failure() const = 0;
-    // What became of the destination after a run ended by a stop signal and abandon().
-    virtual std::string stopped() const = 0;
-    // What became of the destination after a source that could not be read to its end.
-    virtual std::string afterReadFailure() const = 0;
+    // Where the output went, what the destination took and why it took no more.
+    virtual void describe(JobOutcome &outcome) const = 0;
     // The write failed because the reader of the standard output went away after taking some
     // of it (head, a pager closed early); a reader gone before the first byte stays an error.
     virtual bool readerGone() const { return false; }
@@ -90,7 +88,6 @@ public:
     }
     bool open(const std::string &path)
     {
-        m_path = path;
         m_buffer.reserve(kChunk);
         return m_writer->open(path);
     }
@@ -127,17 +124,15 @@ public:
         m_writer->abort();
         return true;
     }
-    std::string failure() const override
+    void describe(JobOutcome &outcome) const override
     {
-        const FileError &error = m_writer->error();
-        return text::cannotWriteDestination(m_path, error.error, error.folder);
+        outcome.output = JobOutput::Replace;
+        outcome.holds = JobHolds::Unchanged;
+        outcome.writeError = m_writer->error();
     }
-    std::string stopped() const override { return text::stoppedNothingWritten(); }
-    std::string afterReadFailure() const override { return text::destinationUnchanged(); }
 
 private:
     CommitBatch *m_batch;
-    std::string m_path;
     std::string m_buffer;
     std::unique_ptr<OverwriteWriter> m_writer = std::make_unique<OverwriteWriter>();
 };
@@ -187,16 +182,13 @@ public:
     }
     // Only whole records stay: a source that failed within a line leaves none of it.
     bool abandon() override { return m_writer.closeAtLastRecord(); }
-    std::string failure() const override
+    void describe(JobOutcome &outcome) const override
     {
-        return text::cannotAppendDestination(m_path, m_writer.recordsWritten() + 1,
-            m_writer.error().error, m_writer.error().partialRecordLeft);
+        outcome.output = JobOutput::Append;
+        outcome.holds = JobHolds::Records;
+        outcome.records = m_writer.recordsWritten();
+        outcome.writeError = m_writer.error();
     }
-    std::string stopped() const override
-    {
-        return text::stoppedAfterLines(m_writer.recordsWritten());
-    }
-    std::string afterReadFailure() const override { return text::linesReadKept(); }
 
 private:
     std::string m_path;
@@ -221,16 +213,13 @@ public:
     }
     bool finish() override { return m_writer.close(); }
     bool abandon() override { return m_writer.close(); }
-    std::string failure() const override
+    void describe(JobOutcome &outcome) const override
     {
-        return m_fd == STDOUT_FILENO ? text::cannotWriteStdout(m_writer.error().error)
-                                     : text::cannotWriteStream(m_name, m_writer.error().error);
+        outcome.output = m_fd == STDOUT_FILENO ? JobOutput::Stdout : JobOutput::Stream;
+        outcome.holds = JobHolds::Stream;
+        outcome.records = m_writer.recordsWritten();
+        outcome.writeError = m_writer.error();
     }
-    std::string stopped() const override
-    {
-        return text::stoppedAfterLines(m_writer.recordsWritten());
-    }
-    std::string afterReadFailure() const override { return {}; }
     bool readerGone() const override
     {
         return m_fd == STDOUT_FILENO && m_writer.error().error == EPIPE
@@ -379,17 +368,6 @@ bool encodingMatters(const Options &options, SourceChannel &src)
     return true;
 }
 
-// A failed write is reported, but for a reader of the standard output that went away after
-// taking some of it: the program then ends quietly by SIGPIPE, as the shell's tools do.
-int writeFailed(const CallContext &call, const Output &out)
-{
-    if (out.readerGone())
-        quendo::stopByClosedOutput();
-    else
-        report(call, out.failure());
-    return kFileFailed;
-}
-
 } // namespace
 
 std::string defaultDestination(const std::string &source)
@@ -501,7 +479,9 @@ int runJob(const Options &options, const std::string &source, const std::string 
     } else {
         auto replacing = std::make_unique<ReplacingOutput>(call.batch);
         if (!replacing->open(destination)) {
-            report(call, replacing->failure());
+            JobOutcome outcome;
+            replacing->describe(outcome);
+            report(call, writeFailure(outcome, { sourceName, destination }));
             return kFileFailed;
         }
         out = std::move(replacing);
@@ -514,34 +494,41 @@ int runJob(const Options &options, const std::string &source, const std::string 
         rowOf(options.operation).core, inputs, encoding.encoding, src, *out, progress, linesRead);
     progress.clear();
 
+    JobOutcome outcome;
     switch (end) {
     case RunEnd::Stopped:
         // Only a stop signal stops the command line; main then ends by it.
-        if (out->abandon()) {
-            report(call, out->stopped());
-            return kFileFailed;
-        }
-        [[fallthrough]];
+        outcome.end = out->abandon() ? JobEnd::Stopped : JobEnd::WriteFailed;
+        break;
     case RunEnd::SinkFailed:
         out->abandon();
-        return writeFailed(call, *out);
-    case RunEnd::ReadFailed: {
-        const bool kept = out->abandon();
-        report(
-            call, text::cannotReadSource(sourceName, src.error().error, out->afterReadFailure()));
-        if (!kept)
-            report(call, out->failure());
-        return kFileFailed;
-    }
+        outcome.end = JobEnd::WriteFailed;
+        break;
+    case RunEnd::ReadFailed:
+        outcome.end = JobEnd::ReadFailed;
+        outcome.readError = src.error().error;
+        outcome.closeFailed = !out->abandon();
+        break;
     case RunEnd::Done:
         if (!out->finish())
-            return writeFailed(call, *out);
+            outcome.end = JobEnd::WriteFailed;
         break;
+    }
+    out->describe(outcome);
+    // A reader of the standard output that went away after taking some of it ends the program
+    // quietly by SIGPIPE, as the shell's tools end.
+    if (outcome.end != JobEnd::Done) {
+        if (outcome.end == JobEnd::WriteFailed && out->readerGone())
+            quendo::stopByClosedOutput();
+        else
+            for (const std::string &message : outcomeMessages(outcome, { sourceName, destination }))
+                report(call, message);
+        return kFileFailed;
     }
     if (linesRead >= 0 && !options.quiet) {
         const std::string prefix
             = call.nameInSummary ? messages::shownName(source) + ": " : std::string();
-        say(call, prefix + std::string(text::kLinesRead) + std::to_string(linesRead));
+        say(call, prefix + linesReadSummary(linesRead));
     }
     return kSucceeded;
 }

@@ -283,6 +283,11 @@ std::string cannotWriteStdout(int error)
     return "Impossibile scrivere sull'uscita standard: " + reasonText(error) + ".";
 }
 
+std::string cannotWriteStream(std::string_view path, int error)
+{
+    return "Impossibile scrivere su " + quoted(path) + ": " + reasonText(error) + ".";
+}
+
 std::string noDestination(std::string_view remedy)
 {
     return "Nessun file di destinazione indicato: " + std::string(remedy);

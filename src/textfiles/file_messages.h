@@ -26,17 +26,6 @@ inline constexpr std::string_view kLinesReadKept
 inline constexpr std::string_view kUseTheCommandLine
     = "Per file di queste dimensioni si può usare quendo-cli.";
 
-// What to do when no destination is given: in the window's field, or with -o.
-inline constexpr std::string_view kWriteThePathInTheField
-    = "scriverne il percorso nel campo sotto il righello.";
-inline constexpr std::string_view kGiveThePathAfterO = "indicarne il percorso dopo -o.";
-
-// What to do instead of writing over the source: in the window's field, or with -o.
-inline constexpr std::string_view kChooseAnotherDestination
-    = "scegliere un altro file di destinazione.";
-inline constexpr std::string_view kGiveAnotherDestination
-    = "indicare un altro file di destinazione con -o.";
-
 // A name as a message shows it: control characters, which a terminal would obey (an escape
 // sequence, a new line that forges a second message), written as \n, \t, \r or \xHH, and so
 // is a byte that is no part of a UTF-8 character, which would show as another character.
@@ -55,6 +44,8 @@ std::string cannotWriteDestination(std::string_view path, int error, std::string
 std::string cannotAppendDestination(
     std::string_view path, std::int64_t line, int error, bool partialRecordLeft = false);
 std::string cannotWriteStdout(int error);
+// A stream other than the standard output that the destination names (/dev/stderr, /dev/fd/3).
+std::string cannotWriteStream(std::string_view path, int error);
 std::string destinationIsSource(std::string_view path, std::string_view remedy);
 // An empty destination path.
 std::string noDestination(std::string_view remedy);

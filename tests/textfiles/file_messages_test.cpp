@@ -1,6 +1,8 @@
 // SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "app/messages.h"
+#include "cli/messages.h"
 #include "textfiles/file_messages.h"
 
 #include <cerrno>
@@ -8,6 +10,9 @@
 #include <gtest/gtest.h>
 
 using namespace quendo::messages;
+// The remedies that each program gives in its own words.
+using quendo::cli::text::kGiveAnotherDestination;
+using quendo::text::kChooseAnotherDestination;
 
 TEST(FileMessages, NameTheFileAndTheReason)
 {
