@@ -134,9 +134,8 @@ public:
             bool synced = false;
             m_w.aside([&] { synced = syncAppended(path, created, error); });
             if (!synced) {
-                m_w.m_surface.showMessage(text::cannotAppendDestination(
-                    QFile::decodeName(QByteArray::fromStdString(path)), m_flushed + 1,
-                    error.error));
+                m_w.tellOutcome(writeFailedWith(JobOutput::Append, error, m_flushed),
+                    QFile::decodeName(QByteArray::fromStdString(path)));
                 return false;
             }
         }

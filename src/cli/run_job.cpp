@@ -389,11 +389,10 @@ std::vector<std::pair<std::size_t, std::string>> placeBatch(CommitBatch &batch)
     for (const CommitBatch::Unplaced &failed : batch.place()) {
         const FileError &error = failed.error;
         std::string line;
-        say({ .messages = &line },
-            "quendo-cli: "
-                + (failed.appended
-                        ? text::cannotAppendDestination(error.path, failed.records + 1, error.error)
-                        : text::cannotWriteDestination(error.path, error.error, error.folder)));
+        const JobOutcome outcome = failed.appended
+            ? writeFailedWith(JobOutput::Append, error, failed.records)
+            : writeFailedWith(JobOutput::Replace, error);
+        say({ .messages = &line }, "quendo-cli: " + writeFailure(outcome, { {}, error.path }));
         unplaced.emplace_back(failed.index, std::move(line));
     }
     return unplaced;
