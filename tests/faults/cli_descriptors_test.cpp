@@ -99,6 +99,14 @@ TEST(CliDescriptors, ADestinationThatNamesAnOpenDescriptorIsThatStream)
             "quendo-cli: Il file di destinazione «/dev/stdout» è il file di origine stesso: "
             "indicare un altro file di destinazione con -o.\n",
             kEarlier, "" },
+        { "the standard input and output one file", "unix - -o - < a.txt >> a.txt", 2,
+            "quendo-cli: Il file di destinazione «-» è il file di origine stesso: indicare un "
+            "altro file di destinazione con -o.\n",
+            kEarlier, "" },
+        { "/dev/stdout the file of the standard input", "unix - -o /dev/stdout < a.txt >> a.txt", 2,
+            "quendo-cli: Il file di destinazione «/dev/stdout» è il file di origine stesso: "
+            "indicare un altro file di destinazione con -o.\n",
+            kEarlier, "" },
         { "/dev/stdout closed", "unix a.txt -o /dev/stdout >&-", 2,
             "quendo-cli: Impossibile scrivere sull'uscita standard: il file non è aperto per "
             "questa operazione.\n",
