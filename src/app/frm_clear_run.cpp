@@ -7,6 +7,7 @@
 
 #include "app/messages.h"
 #include "jobs/job_outcome.h"
+#include "jobs/job_output.h"
 #include "operations/find_replace.h"
 #include "operations/fixed_length.h"
 #include "operations/operation_table.h"
@@ -75,7 +76,7 @@ public:
         std::function<void(std::int64_t)> showProgress,
         std::function<void(std::string_view, std::string_view)> onLine)
         : m_w(window)
-        , m_startOwed(window.m_encoding.bom)
+        , m_start(window.m_encoding.destinationStart())
         , m_previewEnd(previewEnd)
         , m_showProgress(std::move(showProgress))
         , m_onLine(std::move(onLine))
@@ -155,14 +156,7 @@ public:
                      .substr(m_lineStart - kRecordEnd.size() - m_lastLine, m_lastLine),
             std::string_view(m_destBytes)
                 .substr(m_recordStart - kRecordEnd.size() - m_lastRecord, m_lastRecord));
-        // The byte-order mark goes first into a destination that this run starts, never into
-        // the middle of one that is appended to. It belongs to the first record.
-        if (std::exchange(m_startOwed, false) && appendsFromStart(m_destination)) {
-            const std::string_view start = m_w.m_encoding.destinationStart();
-            m_destBytes.insert(0, start);
-            for (std::size_t &end : m_destEnds)
-                end += start.size();
-        }
+        putFirst(takeStart(m_start, m_destination), m_destBytes, m_destEnds);
         if (std::none_of(m_written.begin(), m_written.end(),
                 [&](const auto &file) { return file.first == m_destination; }))
             m_written.emplace_back(m_destination, missing(m_destination));
@@ -211,7 +205,7 @@ public:
 
 private:
     Frm_clear &m_w;
-    bool m_startOwed;
+    std::string m_start; // the byte-order mark, until the first write
     std::string_view m_previewEnd;
     std::function<void(std::int64_t)> m_showProgress;
     std::function<void(std::string_view, std::string_view)> m_onLine;
@@ -319,15 +313,21 @@ bool Frm_clear::writeResult(const std::string &text)
     const std::string destination = destinationPath();
     if (!destinationIsNotSource(destination))
         return false;
-    FileError error;
+    JobOutcome outcome;
     bool written = false;
     aside([&] {
-        written = writeRecordOverwrite(
-            destination, m_encoding.destinationStart(), text, error, FifoOpen::FailWithoutReader);
+        ReplacingOutput out(nullptr, FifoOpen::FailWithoutReader);
+        out.setStart(m_encoding.destinationStart());
+        written = out.open(destination) && out.write(text, {}) && out.write(kRecordEnd, {})
+            && out.finish();
+        if (!written)
+            out.abandon();
+        out.describe(outcome);
     });
     if (written)
         return true;
-    tellOutcome(writeFailedWith(JobOutput::Replace, error), m_c.ed_path_dest.text());
+    outcome.end = JobEnd::WriteFailed;
+    tellOutcome(outcome, m_c.ed_path_dest.text());
     return false;
 }
 

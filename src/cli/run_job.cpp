@@ -6,6 +6,7 @@
 #include "cli/messages.h"
 #include "cli/progress.h"
 #include "jobs/job_outcome.h"
+#include "jobs/job_output.h"
 #include "operations/operation_table.h"
 #include "operations/run_driver.h"
 #include "operations/stop_signals.h"
@@ -34,13 +35,6 @@
 namespace quendo::cli {
 namespace {
 
-// Output gathered before a write, and the longest piece of a line held at once.
-constexpr std::size_t kChunk = 1 << 20;
-// Records gathered before a write, so that a file of empty lines keeps few offsets.
-constexpr std::size_t kRecordsPerWrite = 1 << 16;
-
-using RecordEnds = std::vector<std::size_t>;
-
 // One line of a job's messages, to stderr or to where the call gathers them.
 void say(const CallContext &call, const std::string &line)
 {
@@ -54,183 +48,6 @@ void report(const CallContext &call, const std::string &message)
 {
     say(call, "quendo-cli: " + message);
 }
-
-// Where one source's result goes.
-class Output
-{
-public:
-    virtual ~Output() = default;
-    // What goes first when the destination is written from its start (the byte-order mark).
-    void setStart(std::string_view start) { m_start = start; }
-    // recordEnds: the offset just past each record that ends within bytes.
-    virtual bool write(std::string_view bytes, const RecordEnds &recordEnds) = 0;
-    // All is written: the destination takes its new content.
-    virtual bool finish() = 0;
-    // The source failed: the destination keeps what its mode keeps. False on a write failure.
-    virtual bool abandon() = 0;
-    // Where the output went, what the destination took and why it took no more.
-    virtual void describe(JobOutcome &outcome) const = 0;
-    // The write failed because the reader of the standard output went away after taking some
-    // of it (head, a pager closed early); a reader gone before the first byte stays an error.
-    virtual bool readerGone() const { return false; }
-
-protected:
-    std::string m_start;
-};
-
-// The all-or-nothing rewrite of a file.
-class ReplacingOutput final : public Output
-{
-public:
-    explicit ReplacingOutput(CommitBatch *batch)
-        : m_batch(batch)
-    {
-    }
-    bool open(const std::string &path)
-    {
-        m_buffer.reserve(kChunk);
-        return m_writer->open(path);
-    }
-    bool write(std::string_view bytes, const RecordEnds &) override
-    {
-        m_buffer.append(std::exchange(m_start, {}));
-        if (m_buffer.size() + bytes.size() < kChunk) {
-            m_buffer.append(bytes);
-            return true;
-        }
-        if (!m_buffer.empty() && !m_writer->write(m_buffer))
-            return false;
-        m_buffer.clear();
-        if (bytes.size() >= kChunk)
-            return m_writer->write(bytes);
-        m_buffer.append(bytes);
-        return true;
-    }
-    bool finish() override
-    {
-        m_buffer.append(std::exchange(m_start, {}));
-        if (!m_buffer.empty() && !m_writer->write(m_buffer))
-            return false;
-        if (!m_batch || !m_writer->replacesFile())
-            return m_writer->commit();
-        if (!m_writer->finishWrite(false))
-            return false;
-        m_batch->add(std::move(m_writer));
-        m_writer = std::make_unique<OverwriteWriter>();
-        return true;
-    }
-    bool abandon() override
-    {
-        m_writer->abort();
-        return true;
-    }
-    void describe(JobOutcome &outcome) const override
-    {
-        outcome.output = JobOutput::Replace;
-        outcome.holds = JobHolds::Unchanged;
-        outcome.writeError = m_writer->error();
-    }
-
-private:
-    CommitBatch *m_batch;
-    std::string m_buffer;
-    std::unique_ptr<OverwriteWriter> m_writer = std::make_unique<OverwriteWriter>();
-};
-
-// Records added after a file's present content.
-class AppendingOutput final : public Output
-{
-public:
-    AppendingOutput(std::string path, CommitBatch *batch)
-        : m_path(std::move(path))
-        , m_batch(batch)
-    {
-    }
-    bool write(std::string_view bytes, const RecordEnds &recordEnds) override
-    {
-        // Opened at the first record, so that an empty source leaves no file, as in the window.
-        if (!m_writer.isOpen()) {
-            if (m_writer.failed())
-                return false;
-            // The start goes only into a file that this run writes from its start, and belongs
-            // to the first record.
-            const bool fromStart = !m_start.empty() && appendsFromStart(m_path);
-            if (!m_writer.open(m_path))
-                return false;
-            if (fromStart) {
-                std::string first = std::exchange(m_start, {});
-                first.append(bytes);
-                RecordEnds ends = recordEnds;
-                for (std::size_t &end : ends)
-                    end += first.size() - bytes.size();
-                return m_writer.writeRecords(first, ends);
-            }
-        }
-        return m_writer.writeRecords(bytes, recordEnds);
-    }
-    // Done once the records are on disk; in a batch, with the batch's other files.
-    bool finish() override
-    {
-        if (!m_batch || !m_writer.holdsRegularFile())
-            return m_writer.closeSynced();
-        const std::int64_t records = m_writer.recordsWritten();
-        const int fd = m_writer.release();
-        if (fd < 0)
-            return false;
-        m_batch->addAppended(fd, m_path, records);
-        return true;
-    }
-    // Only whole records stay: a source that failed within a line leaves none of it.
-    bool abandon() override { return m_writer.closeAtLastRecord(); }
-    void describe(JobOutcome &outcome) const override
-    {
-        outcome.output = JobOutput::Append;
-        outcome.holds = JobHolds::Records;
-        outcome.records = m_writer.recordsWritten();
-        outcome.writeError = m_writer.error();
-    }
-
-private:
-    std::string m_path;
-    CommitBatch *m_batch;
-    AppendWriter m_writer;
-};
-
-// A stream: the standard output for "-", or the open descriptor that the destination names,
-// written where it stands (at its end where it was opened for appending), never replaced.
-class StreamOutput final : public Output
-{
-public:
-    StreamOutput(int fd, std::string name)
-        : m_fd(fd)
-        , m_name(std::move(name))
-    {
-        m_writer.attach(fd, m_name);
-    }
-    bool write(std::string_view bytes, const RecordEnds &) override
-    {
-        return m_writer.write(std::exchange(m_start, {})) && m_writer.write(bytes);
-    }
-    bool finish() override { return m_writer.close(); }
-    bool abandon() override { return m_writer.close(); }
-    void describe(JobOutcome &outcome) const override
-    {
-        outcome.output = m_fd == STDOUT_FILENO ? JobOutput::Stdout : JobOutput::Stream;
-        outcome.holds = JobHolds::Stream;
-        outcome.records = m_writer.recordsWritten();
-        outcome.writeError = m_writer.error();
-    }
-    bool readerGone() const override
-    {
-        return m_fd == STDOUT_FILENO && m_writer.error().error == EPIPE
-            && m_writer.bytesWritten() > 0;
-    }
-
-private:
-    int m_fd;
-    std::string m_name;
-    AppendWriter m_writer;
-};
 
 // Whether writing the destination would change the source being read. stream: the descriptor
 // that the destination is, if it is one.
@@ -254,70 +71,6 @@ bool isTheSource(
         = source == "-" ? identityOf(STDIN_FILENO) : existingIdentityOf(source);
     return read && read == (stream ? identityOf(*stream) : existingIdentityOf(destination));
 }
-
-// The whole-text operations' sink: output gathered up to kChunk bytes before a write; the end
-// adds the record's CR LF.
-class ChunkOutput
-{
-public:
-    explicit ChunkOutput(Output &out)
-        : m_out(out)
-    {
-    }
-    std::string &out() { return m_buffer; }
-    bool written() { return m_buffer.size() < kChunk || flush(); }
-    bool end()
-    {
-        m_buffer += kRecordEnd;
-        return flush();
-    }
-
-private:
-    bool flush()
-    {
-        const bool ok = m_out.write(m_buffer, {});
-        m_buffer.clear();
-        return ok;
-    }
-
-    Output &m_out;
-    std::string m_buffer;
-};
-
-// The line-wise operations' sink: records gathered up to kChunk bytes or kRecordsPerWrite
-// records before a write.
-class LineOutput
-{
-public:
-    explicit LineOutput(Output &out)
-        : m_out(out)
-    {
-    }
-    std::string &out() { return m_buffer; }
-    void lineRead(std::string_view) { }
-    bool partWritten() { return m_buffer.size() < kChunk || flush(); }
-    bool endRecord()
-    {
-        m_buffer += kRecordEnd;
-        m_ends.push_back(m_buffer.size());
-        return (m_buffer.size() < kChunk && m_ends.size() < kRecordsPerWrite) || flush();
-    }
-    void dropLine() { m_buffer.resize(m_ends.empty() ? 0 : m_ends.back()); }
-    bool end() { return m_buffer.empty() || flush(); }
-
-private:
-    bool flush()
-    {
-        const bool ok = m_out.write(m_buffer, m_ends);
-        m_buffer.clear();
-        m_ends.clear();
-        return ok;
-    }
-
-    Output &m_out;
-    std::string m_buffer;
-    RecordEnds m_ends;
-};
 
 // Runs the source through the core that maker makes of inputs into out; linesRead becomes
 // what a line-wise core's closing line counts.

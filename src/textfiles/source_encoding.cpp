@@ -3,9 +3,6 @@
 
 #include "textfiles/source_encoding.h"
 
-#include "textfiles/overwrite_writer.h"
-#include "textfiles/record.h"
-
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -68,17 +65,6 @@ bool appendsFromStart(const std::string &path)
     if (::stat(path.c_str(), &st) != 0)
         return errno == ENOENT;
     return st.st_size == 0;
-}
-
-bool writeRecordOverwrite(const std::string &path, std::string_view start, std::string_view text,
-    FileError &error, FifoOpen fifo)
-{
-    OverwriteWriter writer;
-    const bool ok = writer.open(path, fifo) && writer.write(start) && writer.write(text)
-        && writer.write(kRecordEnd) && writer.commit();
-    if (!ok)
-        error = writer.error();
-    return ok;
 }
 
 } // namespace quendo

@@ -51,9 +51,4 @@ void skipByteOrderMark(SourceChannel &source, const SourceEncoding &encoding);
 // Whether appending to path writes from the start of the file: it is missing or empty.
 bool appendsFromStart(const std::string &path);
 
-// Overwrite mode for one record that begins with start: the destination becomes start, text
-// and CR LF.
-bool writeRecordOverwrite(const std::string &path, std::string_view start, std::string_view text,
-    FileError &error, FifoOpen fifo = FifoOpen::WaitForReader);
-
 } // namespace quendo
