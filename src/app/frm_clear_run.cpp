@@ -8,13 +8,13 @@
 #include "app/messages.h"
 #include "jobs/job_outcome.h"
 #include "jobs/job_output.h"
+#include "jobs/typed_input.h"
 #include "operations/find_replace.h"
 #include "operations/fixed_length.h"
 #include "operations/operation_table.h"
 #include "operations/stop_signals.h"
 #include "operations/terminator_to_line_end.h"
 #include "textfiles/append_writer.h"
-#include "textfiles/codepage.h"
 #include "textfiles/record.h"
 #include "textfiles/same_file.h"
 
@@ -336,11 +336,8 @@ bool Frm_clear::askBytes(const QString &prompt, std::string &answer, QString *ty
     QString reply = m_surface.askText(prompt);
     if (typed)
         *typed = reply;
-    if (m_encoding.encoding == Encoding::Utf8) {
-        answer = reply.toStdString();
-        return true;
-    }
-    Cp1252Encoding encoded = encodeCp1252(reply.toStdU32String());
+    TypedBytes encoded
+        = typedBytes(m_encoding.encoding, reply.toStdString(), reply.toStdU32String());
     if (encoded.unencodable) {
         m_surface.showMessage(text::unencodable(reply, *encoded.unencodable));
         return false;

@@ -4,9 +4,9 @@
 #include "cli/options.h"
 
 #include "cli/messages.h"
+#include "jobs/typed_input.h"
 #include "operations/fixed_length.h"
 #include "operations/terminator_to_line_end.h"
-#include "textfiles/codepage.h"
 #include "textfiles/utf8.h"
 
 #include <algorithm>
@@ -134,11 +134,7 @@ InputCheck bytesIn(
         message = text::notUtf8(typed.spelling);
         return InputCheck::Refused;
     }
-    if (encoding == Encoding::Utf8) {
-        bytes = typed.text;
-        return InputCheck::Taken;
-    }
-    Cp1252Encoding encoded = encodeCp1252(*text);
+    TypedBytes encoded = typedBytes(encoding, typed.text, *text);
     if (encoded.unencodable) {
         message = text::unencodable(typed.spelling, typed.text, *encoded.unencodable);
         return InputCheck::Unencodable;
