@@ -5,6 +5,7 @@
 #include "app/frm_clear.h"
 
 #include "app/messages.h"
+#include "jobs/job_source.h"
 #include "textfiles/destination_rule.h"
 
 #include <QFile>
@@ -148,18 +149,18 @@ bool Frm_clear::sourceFits(bool atRun)
 
 bool Frm_clear::readSource()
 {
-    if (const auto wide = wideEncodingOf(m_source)) {
-        m_source.close();
-        m_surface.showMessage(text::wideSourceRefused(m_state.source_path, *wide));
-        return false;
-    }
     // The dialog has just closed: the window answers before the work begins.
     m_answering.restart();
     m_answering.pauseNow();
-    const SourceEncoding encoding
-        = judgeSource(m_source, QFile::encodeName(m_state.source_path).toStdString(),
+    const PreparedSource prepared
+        = prepareSource(m_source, QFile::encodeName(m_state.source_path).toStdString(), {},
             [this](std::size_t bytes) { m_answering.step(bytes); });
-    skipByteOrderMark(m_source, encoding);
+    if (prepared.wide) {
+        m_source.close();
+        m_surface.showMessage(text::wideSourceRefused(m_state.source_path, *prepared.wide));
+        return false;
+    }
+    const SourceEncoding &encoding = prepared.encoding;
     // Built aside, so that a failed read leaves the earlier load as it was.
     RecordText loaded;
     loaded.text().reserve(m_source.sizeHint() + m_source.sizeHint() / 16 + 2);

@@ -7,6 +7,7 @@
 #include "cli/progress.h"
 #include "jobs/job_outcome.h"
 #include "jobs/job_output.h"
+#include "jobs/job_source.h"
 #include "operations/operation_table.h"
 #include "operations/run_driver.h"
 #include "operations/stop_signals.h"
@@ -208,20 +209,19 @@ int runJob(const Options &options, const std::string &source, const std::string 
         return kFileFailed;
     }
     // The source's encoding, then what the options give in it; nothing is written before.
-    if (const auto wide = wideEncodingOf(src)) {
-        report(call, text::wideSourceRefused(sourceName, *wide));
+    const PreparedSource prepared = prepareSource(
+        src, source, { options.encoding, !options.encoding && encodingMatters(options, src) });
+    if (prepared.wide) {
+        report(call, text::wideSourceRefused(sourceName, *prepared.wide));
         return kRefused;
     }
-    const SourceEncoding encoding = options.encoding ? sourceIn(*options.encoding, src)
-        : encodingMatters(options, src)              ? judgeSource(src, source)
-                                                     : SourceEncoding {};
+    const SourceEncoding &encoding = prepared.encoding;
     OperationInputs inputs;
     if (std::string message;
         inputsFor(options, encoding.encoding, inputs, message) != InputCheck::Taken) {
         report(call, call.nameInSummary ? messages::shownName(source) + ": " + message : message);
         return kRefused;
     }
-    skipByteOrderMark(src, encoding);
 
     std::unique_ptr<Output> out;
     if (stream) {

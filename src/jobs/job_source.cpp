@@ -1,0 +1,22 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "jobs/job_source.h"
+
+namespace quendo {
+
+PreparedSource prepareSource(SourceChannel &source, const std::string &path,
+    const EncodingChoice &choice, const std::function<void(std::size_t)> &read)
+{
+    PreparedSource prepared;
+    prepared.wide = wideEncodingOf(source);
+    if (prepared.wide)
+        return prepared;
+    prepared.encoding = choice.forced ? sourceIn(*choice.forced, source)
+        : choice.judge                ? judgeSource(source, path, read)
+                                      : SourceEncoding {};
+    skipByteOrderMark(source, prepared.encoding);
+    return prepared;
+}
+
+} // namespace quendo
