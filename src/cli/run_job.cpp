@@ -5,17 +5,15 @@
 
 #include "cli/messages.h"
 #include "cli/progress.h"
+#include "jobs/job.h"
 #include "jobs/job_outcome.h"
 #include "jobs/job_output.h"
 #include "jobs/job_source.h"
 #include "operations/operation_table.h"
 #include "operations/run_driver.h"
 #include "operations/stop_signals.h"
-#include "textfiles/append_writer.h"
 #include "textfiles/commit_batch.h"
 #include "textfiles/destination_rule.h"
-#include "textfiles/overwrite_writer.h"
-#include "textfiles/record.h"
 #include "textfiles/same_file.h"
 #include "textfiles/source_channel.h"
 #include "textfiles/source_encoding.h"
@@ -28,7 +26,6 @@
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
-#include <type_traits>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -71,31 +68,6 @@ bool isTheSource(
     const std::optional<FileIdentity> read
         = source == "-" ? identityOf(STDIN_FILENO) : existingIdentityOf(source);
     return read && read == (stream ? identityOf(*stream) : existingIdentityOf(destination));
-}
-
-// Runs the source through the core that maker makes of inputs into out; linesRead becomes
-// what a line-wise core's closing line counts.
-RunEnd runCore(const AnyCoreMaker &maker, const OperationInputs &inputs, Encoding encoding,
-    SourceChannel &src, Output &out, Progress &progress, std::int64_t &linesRead)
-{
-    return std::visit(
-        [&]<class Maker>(const Maker &m) {
-            if constexpr (std::is_same_v<Maker, std::monostate>) {
-                return RunEnd::Done;
-            } else {
-                auto core = m.make(inputs, encoding);
-                if constexpr (ChunkCore<decltype(core)>) {
-                    ChunkOutput sink(out);
-                    return runChunks(src, core, sink, progress);
-                } else {
-                    LineOutput sink(out);
-                    const RunEnd end = runLines(src, core, sink, progress);
-                    linesRead = core.reported();
-                    return end;
-                }
-            }
-        },
-        maker);
 }
 
 // Whether the two encodings could give this source different bytes; when not, the pass that
@@ -242,31 +214,11 @@ int runJob(const Options &options, const std::string &source, const std::string 
 
     Progress progress(sourceName, src.sizeHint(), call.bytesRead, options.quiet);
     std::int64_t linesRead = -1;
-    const RunEnd end = runCore(
+    const RunEnd end = feedJob(
         rowOf(options.operation).core, inputs, encoding.encoding, src, *out, progress, linesRead);
     progress.clear();
-
-    JobOutcome outcome;
-    switch (end) {
-    case RunEnd::Stopped:
-        // Only a stop signal stops the command line; main then ends by it.
-        outcome.end = out->abandon() ? JobEnd::Stopped : JobEnd::WriteFailed;
-        break;
-    case RunEnd::SinkFailed:
-        out->abandon();
-        outcome.end = JobEnd::WriteFailed;
-        break;
-    case RunEnd::ReadFailed:
-        outcome.end = JobEnd::ReadFailed;
-        outcome.readError = src.error().error;
-        outcome.closeFailed = !out->abandon();
-        break;
-    case RunEnd::Done:
-        if (!out->finish())
-            outcome.end = JobEnd::WriteFailed;
-        break;
-    }
-    out->describe(outcome);
+    // Only a stop signal stops the command line; main then ends by it.
+    const JobOutcome outcome = endJob(end, *out, src);
     // A reader of the standard output that went away after taking some of it ends the program
     // quietly by SIGPIPE, as the shell's tools end.
     if (outcome.end != JobEnd::Done) {

@@ -1,0 +1,59 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "jobs/job.h"
+
+#include <type_traits>
+#include <variant>
+
+namespace quendo {
+
+RunEnd feedJob(const AnyCoreMaker &maker, const OperationInputs &inputs, Encoding encoding,
+    SourceChannel &source, Output &out, Pacer &pacer, std::int64_t &linesRead)
+{
+    return std::visit(
+        [&]<class Maker>(const Maker &m) {
+            if constexpr (std::is_same_v<Maker, std::monostate>) {
+                return RunEnd::Done;
+            } else {
+                auto core = m.make(inputs, encoding);
+                if constexpr (ChunkCore<decltype(core)>) {
+                    ChunkOutput sink(out);
+                    return runChunks(source, core, sink, pacer);
+                } else {
+                    LineOutput sink(out);
+                    const RunEnd end = runLines(source, core, sink, pacer);
+                    linesRead = core.reported();
+                    return end;
+                }
+            }
+        },
+        maker);
+}
+
+JobOutcome endJob(RunEnd end, Output &out, const SourceChannel &source)
+{
+    JobOutcome outcome;
+    switch (end) {
+    case RunEnd::Stopped:
+        outcome.end = out.abandon() ? JobEnd::Stopped : JobEnd::WriteFailed;
+        break;
+    case RunEnd::SinkFailed:
+        out.abandon();
+        outcome.end = JobEnd::WriteFailed;
+        break;
+    case RunEnd::ReadFailed:
+        outcome.end = JobEnd::ReadFailed;
+        outcome.readError = source.error().error;
+        outcome.closeFailed = !out.abandon();
+        break;
+    case RunEnd::Done:
+        if (!out.finish())
+            outcome.end = JobEnd::WriteFailed;
+        break;
+    }
+    out.describe(outcome);
+    return outcome;
+}
+
+} // namespace quendo
