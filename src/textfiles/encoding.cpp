@@ -15,45 +15,52 @@
 namespace quendo {
 namespace {
 
-// The automaton of valid UTF-8: a state per place within a sequence, a step per byte. Built
-// from the table of well-formed byte sequences.
+// The automaton of valid UTF-8, made from the table of well-formed sequences: a state per
+// place within a sequence, a step per byte. A state below kReject is the number of
+// continuation bytes of any value still to come; a lead byte whose second byte has a narrower
+// range has a state of its own for it.
 enum : std::uint8_t {
     kAccept, // between characters
     kOne, // one continuation byte to come
     kTwo,
     kThree,
-    kAfterE0, // the second byte of E0 is A0..BF
-    kAfterED, // of ED, 80..9F (no surrogates)
-    kAfterF0, // of F0, 90..BF (no overlong forms)
-    kAfterF4, // of F4, 80..8F (nothing past U+10FFFF)
     kReject,
-    kStates
+    kFirstNarrow
 };
+
+constexpr bool narrowSecondByte(const Utf8Lead &lead)
+{
+    return lead.length >= 2 && (lead.low != 0x80 || lead.high != 0xBF);
+}
+
+constexpr std::size_t kStates = [] {
+    std::size_t states = kFirstNarrow;
+    for (int b = 0; b < 256; ++b)
+        states += narrowSecondByte(utf8Lead(static_cast<unsigned char>(b)));
+    return states;
+}();
 
 constexpr auto kStep = [] {
     std::array<std::array<std::uint8_t, 256>, kStates> step {};
     for (auto &row : step)
         row.fill(kReject);
-    auto set = [&](std::uint8_t from, int low, int high, std::uint8_t to) {
-        for (int b = low; b <= high; ++b)
-            step[from][std::size_t(b)] = to;
-    };
-    set(kAccept, 0x00, 0x7F, kAccept);
-    set(kAccept, 0xC2, 0xDF, kOne);
-    set(kAccept, 0xE0, 0xE0, kAfterE0);
-    set(kAccept, 0xE1, 0xEC, kTwo);
-    set(kAccept, 0xED, 0xED, kAfterED);
-    set(kAccept, 0xEE, 0xEF, kTwo);
-    set(kAccept, 0xF0, 0xF0, kAfterF0);
-    set(kAccept, 0xF1, 0xF3, kThree);
-    set(kAccept, 0xF4, 0xF4, kAfterF4);
-    set(kOne, 0x80, 0xBF, kAccept);
-    set(kTwo, 0x80, 0xBF, kOne);
-    set(kThree, 0x80, 0xBF, kTwo);
-    set(kAfterE0, 0xA0, 0xBF, kOne);
-    set(kAfterED, 0x80, 0x9F, kOne);
-    set(kAfterF0, 0x90, 0xBF, kTwo);
-    set(kAfterF4, 0x80, 0x8F, kTwo);
+    for (std::uint8_t toCome = kOne; toCome <= kThree; ++toCome)
+        for (int b = 0x80; b <= 0xBF; ++b)
+            step[toCome][std::size_t(b)] = static_cast<std::uint8_t>(toCome - 1);
+    std::uint8_t narrow = kFirstNarrow;
+    for (int b = 0; b < 256; ++b) {
+        const Utf8Lead lead = utf8Lead(static_cast<unsigned char>(b));
+        if (lead.length == 1) {
+            step[kAccept][std::size_t(b)] = kAccept;
+        } else if (narrowSecondByte(lead)) {
+            step[kAccept][std::size_t(b)] = narrow;
+            for (unsigned second = lead.low; second <= lead.high; ++second)
+                step[narrow][second] = static_cast<std::uint8_t>(lead.length - 2);
+            ++narrow;
+        } else if (lead.length >= 2) {
+            step[kAccept][std::size_t(b)] = static_cast<std::uint8_t>(lead.length - 1);
+        }
+    }
     return step;
 }();
 

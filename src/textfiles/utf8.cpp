@@ -35,31 +35,18 @@ void appendUtf8(std::string &out, char32_t c)
 
 std::size_t utf8SequenceAt(std::string_view bytes, char32_t &value)
 {
-    const auto b0 = static_cast<unsigned char>(bytes[0]);
-    std::size_t length;
-    char32_t min;
-    if (b0 < 0x80) {
-        value = b0;
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    if (p[0] < 0x80) {
+        value = p[0];
         return 1;
-    } else if (b0 >= 0xC2 && b0 <= 0xDF) {
-        length = 2, min = 0x80, value = b0 & 0x1F;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        length = 3, min = 0x800, value = b0 & 0x0F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        length = 4, min = 0x10000, value = b0 & 0x07;
-    } else {
-        return 0;
     }
-    if (bytes.size() < length)
+    const std::size_t length = utf8ValidLength(p, p + bytes.size());
+    if (length == 0)
         return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if ((b & 0xC0) != 0x80)
-            return 0;
-        value = (value << 6) | (b & 0x3F);
-    }
-    if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return 0;
+    // The lead byte keeps 7 - length bits of the value, each later byte 6.
+    value = p[0] & (0x7Fu >> length);
+    for (std::size_t i = 1; i < length; ++i)
+        value = (value << 6) | (p[i] & 0x3F);
     return length;
 }
 
@@ -69,28 +56,13 @@ std::size_t utf8CharacterAt(std::string_view bytes)
     if (const std::size_t n = utf8SequenceAt(bytes, value); n > 0)
         return n;
     // Cut short: the lead byte wants more bytes than there are, and every one that is there
-    // fits the place it holds (the second byte's range depends on the lead).
-    const auto b0 = static_cast<unsigned char>(bytes[0]);
-    const std::size_t want = b0 >= 0xC2 && b0 <= 0xDF ? 2
-        : b0 >= 0xE0 && b0 <= 0xEF                    ? 3
-        : b0 >= 0xF0 && b0 <= 0xF4                    ? 4
-                                                      : 1;
-    if (bytes.size() >= want)
+    // fits the place it holds.
+    const Utf8Lead lead = utf8Lead(static_cast<unsigned char>(bytes[0]));
+    if (bytes.size() >= lead.length)
         return 1;
     for (std::size_t i = 1; i < bytes.size(); ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
-        unsigned char low = 0x80, high = 0xBF;
-        if (i == 1) {
-            if (b0 == 0xE0)
-                low = 0xA0;
-            else if (b0 == 0xED)
-                high = 0x9F;
-            else if (b0 == 0xF0)
-                low = 0x90;
-            else if (b0 == 0xF4)
-                high = 0x8F;
-        }
-        if (b < low || b > high)
+        if (i == 1 ? b < lead.low || b > lead.high : (b & 0xC0) != 0x80)
             return 1;
     }
     return 0;

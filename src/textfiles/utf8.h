@@ -4,12 +4,34 @@
 #pragma once
 // UTF-8: which byte sequences are characters, and text decoded and encoded in it.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace quendo {
+
+// The well-formed UTF-8 sequences, by their first byte: how long the sequence is (0 for a byte
+// that begins none) and the range of its second byte; every later byte is 80..BF. The ranges
+// leave out overlong forms, surrogates and values past U+10FFFF. Every check of UTF-8 goes
+// by this table.
+struct Utf8Lead
+{
+    unsigned length, low, high;
+};
+constexpr Utf8Lead utf8Lead(unsigned char b0)
+{
+    if (b0 < 0x80)
+        return { 1, 0, 0 };
+    if (b0 >= 0xC2 && b0 <= 0xDF)
+        return { 2, 0x80, 0xBF };
+    if (b0 >= 0xE0 && b0 <= 0xEF)
+        return { 3, b0 == 0xE0 ? 0xA0u : 0x80u, b0 == 0xED ? 0x9Fu : 0xBFu };
+    if (b0 >= 0xF0 && b0 <= 0xF4)
+        return { 4, b0 == 0xF0 ? 0x90u : 0x80u, b0 == 0xF4 ? 0x8Fu : 0xBFu };
+    return { 0, 0, 0 };
+}
 
 // Appends the UTF-8 form of one code point.
 void appendUtf8(std::string &out, char32_t c);
@@ -24,21 +46,15 @@ std::size_t utf8SequenceAt(std::string_view bytes, char32_t &value);
 // Inline, for the loops that go through text a character at a time.
 inline std::size_t utf8ValidLength(const unsigned char *p, const unsigned char *end)
 {
-    const unsigned b0 = p[0];
-    const auto left = std::size_t(end - p);
-    auto continues = [](unsigned b) { return (b & 0xC0) == 0x80; };
-    if (b0 >= 0xC2 && b0 <= 0xDF)
-        return left >= 2 && continues(p[1]) ? 2 : 0;
-    if (b0 >= 0xE0 && b0 <= 0xEF) {
-        const unsigned low = b0 == 0xE0 ? 0xA0 : 0x80, high = b0 == 0xED ? 0x9F : 0xBF;
-        return left >= 3 && p[1] >= low && p[1] <= high && continues(p[2]) ? 3 : 0;
-    }
-    if (b0 >= 0xF0 && b0 <= 0xF4) {
-        const unsigned low = b0 == 0xF0 ? 0x90 : 0x80, high = b0 == 0xF4 ? 0x8F : 0xBF;
-        return left >= 4 && p[1] >= low && p[1] <= high && continues(p[2]) && continues(p[3]) ? 4
-                                                                                              : 0;
-    }
-    return 0;
+    const Utf8Lead lead = utf8Lead(p[0]);
+    if (lead.length < 2 || std::size_t(end - p) < lead.length || p[1] < lead.low
+        || p[1] > lead.high)
+        return 0;
+    if (lead.length > 2 && (p[2] & 0xC0) != 0x80)
+        return 0;
+    if (lead.length > 3 && (p[3] & 0xC0) != 0x80)
+        return 0;
+    return lead.length;
 }
 
 // The length of the character that bytes (not empty) begin with in UTF-8 text that may hold
