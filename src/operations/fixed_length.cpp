@@ -4,6 +4,7 @@
 #include "operations/fixed_length.h"
 
 #include "operations/output_room.h"
+#include "textfiles/two_byte_blocks.h"
 #include "textfiles/utf8.h"
 
 #include <algorithm>
@@ -112,16 +113,11 @@ std::size_t twoByteBlock(const unsigned char *p, std::int64_t want, std::int64_t
         _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
     _mm_storeu_si128(reinterpret_cast<__m128i *>(w),
         _mm_or_si128(_mm_andnot_si128(ends, v), _mm_and_si128(ends, _mm_set1_epi8(' '))));
-    // Signed bytes: continuation bytes are -128..-65, the lead bytes C2..DF -62..-33.
-    const auto lead = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(0xC1))),
-            _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(0xE0))))));
-    const auto continuation = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(0xC0)))));
-    const auto high = static_cast<unsigned>(_mm_movemask_epi8(v));
-    if ((high & ~(lead | continuation)) != 0 || continuation != ((lead << 1) & 0xFFFF))
+    TwoByteMasks masks;
+    if (!onlyAsciiAndTwoByte(v, 0, masks))
         return 0;
-    unsigned starts = ~continuation & 0xFFFF;
+    const unsigned lead = masks.lead;
+    unsigned starts = ~masks.continuation & 0xFFFF;
     if ((lead & 0x8000) != 0)
         starts &= 0x7FFF;
     // The start of character want (from 0), looked up a byte of the mask at a time: counting

@@ -3,14 +3,12 @@
 
 #include "textfiles/encoding.h"
 
+#include "textfiles/two_byte_blocks.h"
 #include "textfiles/utf8.h"
 
 #include <array>
 #include <cstdint>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace quendo {
 namespace {
@@ -197,27 +195,15 @@ void EncodingJudge::feed(std::string_view bytes)
     std::uint8_t state = m_state;
     while (p != end) {
 #ifdef __SSE2__
-        // Sixteen bytes at a time while they hold ASCII and two-byte characters only, as text
-        // in Latin, Greek or Cyrillic letters does: each continuation byte then follows a lead
-        // byte C2..DF, and each such lead byte is followed by one.
-        const __m128i belowLead = _mm_set1_epi8(static_cast<char>(0xC2 - 1));
-        const __m128i aboveLead = _mm_set1_epi8(static_cast<char>(0xDF + 1));
-        const __m128i fromLead = _mm_set1_epi8(static_cast<char>(0xC0));
+        // Sixteen bytes at a time while they hold ASCII and two-byte characters only.
         while (end - p >= 16 && (state == kAccept || state == kOne)) {
-            // Signed bytes: ASCII is 0..127, continuation bytes -128..-65, C2..DF -62..-33.
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-            const auto lead = static_cast<unsigned>(_mm_movemask_epi8(
-                _mm_and_si128(_mm_cmpgt_epi8(v, belowLead), _mm_cmplt_epi8(v, aboveLead))));
-            const auto continuation
-                = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, fromLead)));
-            const auto high = static_cast<unsigned>(_mm_movemask_epi8(v));
-            const unsigned carried = state == kOne ? 1 : 0;
-            if ((high & ~(lead | continuation)) != 0
-                || continuation != (((lead << 1) | carried) & 0xFFFF))
+            TwoByteMasks masks;
+            if (!onlyAsciiAndTwoByte(v, state == kOne ? 1 : 0, masks))
                 break;
             // Each continuation byte ends a character of two bytes.
-            m_beyondAscii |= continuation != 0;
-            state = (lead & 0x8000) != 0 ? kOne : kAccept;
+            m_beyondAscii |= masks.continuation != 0;
+            state = (masks.lead & 0x8000) != 0 ? kOne : kAccept;
             p += 16;
         }
         // The block that holds something else goes byte by byte.
