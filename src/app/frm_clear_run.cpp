@@ -14,17 +14,14 @@
 #include "operations/operation_table.h"
 #include "operations/stop_signals.h"
 #include "operations/terminator_to_line_end.h"
-#include "textfiles/append_writer.h"
 #include "textfiles/record.h"
 #include "textfiles/same_file.h"
 
 #include <QFile>
 #include <algorithm>
-#include <cerrno>
 #include <functional>
 #include <limits>
 #include <new>
-#include <sys/stat.h>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -54,14 +51,6 @@ qsizetype usualLineEndsText(std::size_t sourceSize)
     return qsizetype(sourceSize + sourceSize / 16 + 2);
 }
 
-bool missing(const std::string &path)
-{
-    struct stat st
-    {
-    };
-    return ::stat(path.c_str(), &st) != 0 && errno == ENOENT;
-}
-
 } // namespace
 
 // The sink of the line-wise operations: what they give the source view, the result view and
@@ -76,11 +65,11 @@ public:
         std::function<void(std::int64_t)> showProgress,
         std::function<void(std::string_view, std::string_view)> onLine)
         : m_w(window)
-        , m_start(window.m_encoding.destinationStart())
         , m_previewEnd(previewEnd)
         , m_showProgress(std::move(showProgress))
         , m_onLine(std::move(onLine))
     {
+        m_output.setStart(window.m_encoding.destinationStart());
         // The source view receives every line again: make room for it once.
         const std::size_t size = window.m_source.sizeHint();
         window.m_c.ed_file.reserveForAppend(qsizetype(size) + qsizetype(size / 16));
@@ -130,17 +119,11 @@ public:
     {
         if (!flush())
             return false;
-        for (const auto &[path, created] : m_written) {
-            FileError error;
-            bool synced = false;
-            m_w.aside([&] { synced = syncAppended(path, created, error); });
-            if (!synced) {
-                m_w.tellOutcome(writeFailedWith(JobOutput::Append, error, m_flushed),
-                    QFile::decodeName(QByteArray::fromStdString(path)));
-                return false;
-            }
-        }
-        return true;
+        bool synced = false;
+        m_w.aside([&] { synced = m_output.finish(); });
+        if (!synced)
+            tellWriteFailure();
+        return synced;
     }
 
     std::int64_t linesDone() const { return m_flushed; }
@@ -156,14 +139,9 @@ public:
                      .substr(m_lineStart - kRecordEnd.size() - m_lastLine, m_lastLine),
             std::string_view(m_destBytes)
                 .substr(m_recordStart - kRecordEnd.size() - m_lastRecord, m_lastRecord));
-        putFirst(takeStart(m_start, m_destination), m_destBytes, m_destEnds);
-        if (std::none_of(m_written.begin(), m_written.end(),
-                [&](const auto &file) { return file.first == m_destination; }))
-            m_written.emplace_back(m_destination, missing(m_destination));
-        std::size_t written = 0;
-        FileError error;
-        bool ok = appendRecords(
-            m_destination, m_destBytes, m_destEnds, written, error, FifoOpen::FailWithoutReader);
+        m_output.setPath(m_destination);
+        const bool ok = m_output.write(m_destBytes, m_destEnds);
+        const std::size_t written = m_output.lastWritten();
         // Counted before the views grow, which may run out of memory.
         m_w.m_linesAppended += std::int64_t(written);
         if (written > 0) {
@@ -186,8 +164,7 @@ public:
         m_previewEnds.clear();
         m_recordStart = m_lineStart = 0;
         if (!ok)
-            m_w.tellOutcome(writeFailedWith(JobOutput::Append, error, m_flushed),
-                QFile::decodeName(QByteArray::fromStdString(m_destination)));
+            tellWriteFailure();
         return ok;
     }
 
@@ -204,8 +181,17 @@ public:
     }
 
 private:
+    void tellWriteFailure()
+    {
+        JobOutcome outcome;
+        outcome.end = JobEnd::WriteFailed;
+        m_output.describe(outcome);
+        m_w.tellOutcome(
+            outcome, QFile::decodeName(QByteArray::fromStdString(m_output.failedPath())));
+    }
+
     Frm_clear &m_w;
-    std::string m_start; // the byte-order mark, until the first write
+    ReopeningAppendOutput m_output;
     std::string_view m_previewEnd;
     std::function<void(std::int64_t)> m_showProgress;
     std::function<void(std::string_view, std::string_view)> m_onLine;
@@ -216,8 +202,6 @@ private:
     std::size_t m_lastRecord = 0, m_lastLine = 0; // the sizes of the last line handled
     std::int64_t m_handled = 0;
     std::int64_t m_flushed = 0;
-    // The destinations written, and whether each was missing before: the field may change.
-    std::vector<std::pair<std::string, bool>> m_written;
 };
 
 Frm_clear::Pacing::Pacing(Frm_clear &window)

@@ -7,7 +7,9 @@
 #include "textfiles/record.h"
 #include "textfiles/source_encoding.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -114,6 +116,58 @@ void AppendingOutput::describe(JobOutcome &outcome) const
     outcome.holds = JobHolds::Records;
     outcome.records = m_writer.recordsWritten();
     outcome.writeError = m_writer.error();
+}
+
+namespace {
+
+bool missing(const std::string &path)
+{
+    struct stat st
+    {
+    };
+    return ::stat(path.c_str(), &st) != 0 && errno == ENOENT;
+}
+
+} // namespace
+
+bool ReopeningAppendOutput::write(std::string_view bytes, const RecordEnds &recordEnds)
+{
+    std::string withStart;
+    RecordEnds endsWithStart;
+    if (const std::string start = takeStart(m_start, m_path); !start.empty()) {
+        withStart = bytes;
+        endsWithStart = recordEnds;
+        putFirst(start, withStart, endsWithStart);
+        bytes = withStart;
+    }
+    if (std::none_of(m_written.begin(), m_written.end(),
+            [&](const auto &file) { return file.first == m_path; }))
+        m_written.emplace_back(m_path, missing(m_path));
+    m_lastWritten = 0;
+    const bool ok = appendRecords(m_path, bytes, withStart.empty() ? recordEnds : endsWithStart,
+        m_lastWritten, m_error, FifoOpen::FailWithoutReader);
+    m_records += std::int64_t(m_lastWritten);
+    if (!ok)
+        m_failedPath = m_path;
+    return ok;
+}
+
+bool ReopeningAppendOutput::finish()
+{
+    for (const auto &[path, created] : m_written)
+        if (!syncAppended(path, created, m_error)) {
+            m_failedPath = path;
+            return false;
+        }
+    return true;
+}
+
+void ReopeningAppendOutput::describe(JobOutcome &outcome) const
+{
+    outcome.output = JobOutput::Append;
+    outcome.holds = JobHolds::Records;
+    outcome.records = m_records;
+    outcome.writeError = m_error;
 }
 
 StreamOutput::StreamOutput(int fd, std::string name)

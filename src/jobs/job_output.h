@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quendo {
@@ -100,6 +101,35 @@ private:
     std::string m_path;
     CommitBatch *m_batch;
     AppendWriter m_writer;
+};
+
+// Records appended to the file that the destination names at each write, opened for that write
+// alone: the window's field may name another file between two writes. Every file written is put
+// on disk at finish(). A FIFO that no program reads fails at once.
+class ReopeningAppendOutput final : public Output
+{
+public:
+    // The file that the next write appends to.
+    void setPath(std::string path) { m_path = std::move(path); }
+    bool write(std::string_view bytes, const RecordEnds &recordEnds) override;
+    bool finish() override;
+    // Each write left only whole records behind.
+    bool abandon() override { return true; }
+    void describe(JobOutcome &outcome) const override;
+
+    // The records that the last write added.
+    std::size_t lastWritten() const { return m_lastWritten; }
+    // The file of the last failure.
+    const std::string &failedPath() const { return m_failedPath; }
+
+private:
+    std::string m_path;
+    std::size_t m_lastWritten = 0;
+    std::int64_t m_records = 0;
+    FileError m_error;
+    std::string m_failedPath;
+    // The files written, and whether each was missing before.
+    std::vector<std::pair<std::string, bool>> m_written;
 };
 
 // A stream: the standard output for "-", or the open descriptor that the destination names,
