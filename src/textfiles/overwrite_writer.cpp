@@ -203,13 +203,10 @@ bool OverwriteWriter::createTemporary(bool exists)
 
 bool OverwriteWriter::remember()
 {
-    struct stat st
-    {
-    };
-    if (::fstat(m_fd, &st) != 0)
+    const std::optional<FileIdentity> identity = identityOf(m_fd);
+    if (!identity)
         return fail(errno);
-    m_tempDevice = st.st_dev;
-    m_tempInode = st.st_ino;
+    m_tempIdentity = *identity;
     return true;
 }
 
@@ -362,11 +359,7 @@ void OverwriteWriter::abort()
 {
     if (!m_temp.empty()) {
         // Only the temporary that this writer made, should another file have taken its name.
-        struct stat named
-        {
-        };
-        if (::fstatat(m_folder, m_temp.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
-            && named.st_dev == m_tempDevice && named.st_ino == m_tempInode)
+        if (identityAt(m_folder, m_temp) == m_tempIdentity)
             ::unlinkat(m_folder, m_temp.c_str(), 0);
     }
     if (m_fd >= 0)

@@ -8,6 +8,7 @@
 // allows it), so that a killed writer leaves nothing behind; the new file keeps the earlier
 // one's owner, group, mode bits, access control list and extended attributes.
 #include "textfiles/file_errors.h"
+#include "textfiles/same_file.h"
 
 #include <string>
 #include <string_view>
@@ -43,7 +44,7 @@ public:
     // The temporary's descriptor while it is open, for a sync of its whole file system.
     int descriptor() const { return m_fd; }
     // The file system of the temporary.
-    dev_t device() const { return m_tempDevice; }
+    dev_t device() const { return m_tempIdentity.device; }
     // False for a device or FIFO, which is written in place.
     bool replacesFile() const { return !m_direct; }
 
@@ -67,8 +68,7 @@ private:
     bool m_replacing = false; // an earlier file is there, to be replaced
     std::string m_metadataPath; // the same file, for the calls that take a path
     std::string m_temp; // the temporary's name in m_folder, while it has one
-    dev_t m_tempDevice = 0;
-    ino_t m_tempInode = 0;
+    FileIdentity m_tempIdentity; // the temporary's, once it is made
     FileError m_error;
 };
 

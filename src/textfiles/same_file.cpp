@@ -143,6 +143,16 @@ std::optional<FileIdentity> identityOf(int fd)
     return FileIdentity { st.st_dev, st.st_ino, {} };
 }
 
+std::optional<FileIdentity> identityAt(int folder, const std::string &name)
+{
+    struct stat st
+    {
+    };
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return FileIdentity { st.st_dev, st.st_ino, {} };
+}
+
 bool sameFile(const std::string &a, const std::string &b)
 {
     const std::optional<FileIdentity> ia = existingIdentityOf(a);

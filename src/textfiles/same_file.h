@@ -27,6 +27,8 @@ std::optional<FileIdentity> identityOf(const std::string &path);
 std::optional<FileIdentity> existingIdentityOf(const std::string &path);
 // The open file's.
 std::optional<FileIdentity> identityOf(int fd);
+// The existing file that name in the open folder is, a symbolic link itself and not what it names.
+std::optional<FileIdentity> identityAt(int folder, const std::string &name);
 
 // True when both paths name one existing file (the same path, another spelling, a symbolic or
 // a hard link).
