@@ -141,18 +141,8 @@ bool AppendWriter::put(std::string_view bytes, const std::vector<std::size_t> &r
         return false;
     auto nextEnd = recordEnds.begin();
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            // A write that takes nothing counts as a full disk.
-            m_error.error = n < 0 ? errno : ENOSPC;
-            if (m_regular)
-                cutTail();
-            return false;
-        }
-        done += std::size_t(n);
+    int error = 0;
+    const bool written = writeAll(m_fd, bytes, done, error, [&](std::size_t n) {
         m_bytes += std::uint64_t(n);
         std::size_t lastEnd = 0;
         bool endsRecord = false;
@@ -161,7 +151,13 @@ bool AppendWriter::put(std::string_view bytes, const std::vector<std::size_t> &r
             endsRecord = true;
             ++m_records;
         }
-        noteWritten(std::size_t(n), endsRecord, endsRecord ? done - lastEnd : 0);
+        noteWritten(n, endsRecord, endsRecord ? done - lastEnd : 0);
+    });
+    if (!written) {
+        m_error.error = error;
+        if (m_regular)
+            cutTail();
+        return false;
     }
     return true;
 }

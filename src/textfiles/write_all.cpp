@@ -10,7 +10,8 @@
 
 namespace quendo {
 
-bool writeAll(int fd, std::string_view bytes, std::size_t &written, int &error)
+bool writeAll(int fd, std::string_view bytes, std::size_t &written, int &error,
+    const std::function<void(std::size_t)> &wrote)
 {
     written = 0;
     while (written < bytes.size()) {
@@ -26,6 +27,8 @@ bool writeAll(int fd, std::string_view bytes, std::size_t &written, int &error)
             return false;
         }
         written += static_cast<std::size_t>(n);
+        if (wrote)
+            wrote(static_cast<std::size_t>(n));
     }
     return true;
 }
