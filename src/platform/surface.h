@@ -182,15 +182,21 @@ public:
         = 0;
 };
 
+// Calls answer every few milliseconds until done is ready, then gives its result.
+template<class T, class Answer> T waitAnswering(std::future<T> &done, Answer &&answer)
+{
+    while (done.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+        answer();
+    return done.get();
+}
+
 // Runs work on another thread and calls answer every few milliseconds until it ends, so that
 // one long call (a write and its sync, filling a view) never keeps the window from its events.
 // The work must not touch what answer may touch.
 template<class Answer> void runAside(const std::function<void()> &work, Answer &&answer)
 {
     std::future<void> done = std::async(std::launch::async, work);
-    while (done.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
-        answer();
-    done.get();
+    waitAnswering(done, answer);
 }
 
 } // namespace quendo

@@ -291,10 +291,9 @@ ILoader *ByteView::documentWithRoom(std::size_t bytes, std::size_t &capacity)
     if (m_expected.valid() && m_expectedCapacity >= bytes
         && m_expectedCapacity - bytes <= bytes + std::size_t(kAside)) {
         std::future<ILoader *> expected = std::move(m_expected);
-        while (expected.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
-            answerWithoutInput();
+        ILoader *document = waitAnswering(expected, answerWithoutInput);
         capacity = m_expectedCapacity;
-        return expected.get();
+        return document;
     }
     dropExpected();
     capacity = bytes;
