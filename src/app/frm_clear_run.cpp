@@ -8,6 +8,7 @@
 #include "app/messages.h"
 #include "jobs/job_outcome.h"
 #include "jobs/job_output.h"
+#include "jobs/line_batches.h"
 #include "jobs/typed_input.h"
 #include "operations/find_replace.h"
 #include "operations/fixed_length.h"
@@ -53,10 +54,9 @@ qsizetype usualLineEndsText(std::size_t sourceSize)
 
 } // namespace
 
-// The sink of the line-wise operations: what they give the source view, the result view and
-// the destination, gathered between two pauses. At each pause all of it is brought up to date,
-// so the window and the file show what they would after handling every line one at a time.
-class Frm_clear::LineRun
+// The window's face of a line-wise run: the views, the status and the progress, brought up to
+// date at each of the pacer's pauses with what the destination took.
+class Frm_clear::LineRun final : public LineBatches::Face
 {
 public:
     // previewEnd follows a record's text in the result view; onLine sees the last line handled,
@@ -65,143 +65,72 @@ public:
         std::function<void(std::int64_t)> showProgress,
         std::function<void(std::string_view, std::string_view)> onLine)
         : m_w(window)
-        , m_previewEnd(previewEnd)
+        , m_batches(*this, window.m_encoding.destinationStart(), previewEnd, kPreviewLimit)
         , m_showProgress(std::move(showProgress))
         , m_onLine(std::move(onLine))
     {
-        m_output.setStart(window.m_encoding.destinationStart());
         // The source view receives every line again: make room for it once.
         const std::size_t size = window.m_source.sizeHint();
         window.m_c.ed_file.reserveForAppend(qsizetype(size) + qsizetype(size / 16));
     }
     // The pacer's steps end with the run, however it ends.
-    ~LineRun() { m_w.m_pacer.beforeEvents = m_w.m_pacer.afterEvents = nullptr; }
+    ~LineRun() override { m_w.m_pacer.beforeEvents = m_w.m_pacer.afterEvents = nullptr; }
     LineRun(const LineRun &) = delete;
     LineRun &operator=(const LineRun &) = delete;
 
     // False when the destination field now names the source itself (the user was told).
     bool readDestination()
     {
-        m_destination = m_w.destinationPath();
-        return m_w.destinationIsNotSource(m_destination);
+        m_batches.setDestination(m_w.destinationPath());
+        return m_w.destinationIsNotSource(m_batches.destination());
     }
 
-    std::string &out() { return m_destBytes; }
-    void lineRead(std::string_view part) { m_sourceView.append(part); }
-    bool partWritten() { return true; }
-    bool endRecord()
-    {
-        const std::string_view record(
-            m_destBytes.data() + m_recordStart, m_destBytes.size() - m_recordStart);
-        const std::string_view asRead(
-            m_sourceView.data() + m_lineStart, m_sourceView.size() - m_lineStart);
-        if (m_handled <= kPreviewLimit)
-            m_previewView.append(record).append(m_previewEnd);
-        m_lastRecord = record.size();
-        m_lastLine = asRead.size();
-        m_sourceView.append(kRecordEnd);
-        m_destBytes.append(kRecordEnd);
-        m_sourceEnds.push_back(m_sourceView.size());
-        m_destEnds.push_back(m_destBytes.size());
-        m_previewEnds.push_back(m_previewView.size());
-        m_recordStart = m_destBytes.size();
-        m_lineStart = m_sourceView.size();
-        ++m_handled;
-        return true;
-    }
-    void dropLine()
-    {
-        m_destBytes.resize(m_recordStart);
-        m_sourceView.resize(m_lineStart);
-    }
-    // Done once the appended records are on disk, with the name of a file that the run made.
-    bool end()
-    {
-        if (!flush())
-            return false;
-        bool synced = false;
-        m_w.aside([&] { synced = m_output.finish(); });
-        if (!synced)
-            tellWriteFailure();
-        return synced;
-    }
-
-    std::int64_t linesDone() const { return m_flushed; }
-
-    // Writes the gathered records and shows the gathered lines. False after a failed write,
-    // which the user has been told of, with the line that failed.
-    bool flush()
-    {
-        if (m_destEnds.empty())
-            return true;
-        // The last line handled is taken once per update rather than copied line by line.
-        m_onLine(std::string_view(m_sourceView)
-                     .substr(m_lineStart - kRecordEnd.size() - m_lastLine, m_lastLine),
-            std::string_view(m_destBytes)
-                .substr(m_recordStart - kRecordEnd.size() - m_lastRecord, m_lastRecord));
-        m_output.setPath(m_destination);
-        const bool ok = m_output.write(m_destBytes, m_destEnds);
-        const std::size_t written = m_output.lastWritten();
-        // Counted before the views grow, which may run out of memory.
-        m_w.m_linesAppended += std::int64_t(written);
-        if (written > 0) {
-            // The write and the views' growth each take a while with many lines: the window
-            // answers between them.
-            m_w.m_surface.keepAnswering();
-            m_w.m_c.ed_file.appendBytes(
-                QByteArray::fromRawData(m_sourceView.data(), qsizetype(m_sourceEnds[written - 1])));
-            if (m_previewEnds[written - 1] > 0)
-                m_w.m_c.ed_file_new.appendBytes(QByteArray::fromRawData(
-                    m_previewView.data(), qsizetype(m_previewEnds[written - 1])));
-            m_flushed += std::int64_t(written);
-            m_showProgress(m_flushed);
-        }
-        m_sourceView.clear();
-        m_destBytes.clear();
-        m_previewView.clear();
-        m_sourceEnds.clear();
-        m_destEnds.clear();
-        m_previewEnds.clear();
-        m_recordStart = m_lineStart = 0;
-        if (!ok)
-            tellWriteFailure();
-        return ok;
-    }
+    std::int64_t linesDone() const { return m_batches.done(); }
 
     // Runs the source through core, pausing as the window's pacer says.
     template<class Core> RunEnd run(Core &core)
     {
         Pacing &pacer = m_w.m_pacer;
-        pacer.beforeEvents = [this] { return flush(); };
+        pacer.beforeEvents = [this] { return m_batches.handOver(); };
         pacer.afterEvents = [this] { return readDestination(); };
         RunEnd end = RunEnd::Stopped;
         if (pacer.pauseNow() && readDestination())
-            end = runLines(m_w.m_source, core, *this, pacer);
+            end = runLines(m_w.m_source, core, m_batches, pacer);
         return end;
     }
 
-private:
-    void tellWriteFailure()
+    void lastLine(std::string_view asRead, std::string_view record) override
     {
-        JobOutcome outcome;
-        outcome.end = JobEnd::WriteFailed;
-        m_output.describe(outcome);
-        m_w.tellOutcome(
-            outcome, QFile::decodeName(QByteArray::fromStdString(m_output.failedPath())));
+        m_onLine(asRead, record);
     }
+    void taken(std::size_t written, std::string_view asRead, std::string_view preview,
+        std::int64_t done) override
+    {
+        // Counted before the views grow, which may run out of memory.
+        m_w.m_linesAppended += std::int64_t(written);
+        if (written == 0)
+            return;
+        // The write and the views' growth each take a while with many lines: the window
+        // answers between them.
+        m_w.m_surface.keepAnswering();
+        m_w.m_c.ed_file.appendBytes(
+            QByteArray::fromRawData(asRead.data(), qsizetype(asRead.size())));
+        if (!preview.empty())
+            m_w.m_c.ed_file_new.appendBytes(
+                QByteArray::fromRawData(preview.data(), qsizetype(preview.size())));
+        m_showProgress(done);
+    }
+    void writeFailed(const JobOutcome &outcome, const std::string &path) override
+    {
+        m_w.tellOutcome(outcome, QFile::decodeName(QByteArray::fromStdString(path)));
+    }
+    void aside(const std::function<void()> &work) override { m_w.aside(work); }
 
+private:
     Frm_clear &m_w;
-    ReopeningAppendOutput m_output;
-    std::string_view m_previewEnd;
+    LineBatches m_batches;
     std::function<void(std::int64_t)> m_showProgress;
     std::function<void(std::string_view, std::string_view)> m_onLine;
-    std::string m_destination;
-    std::string m_sourceView, m_destBytes, m_previewView;
-    std::vector<std::size_t> m_sourceEnds, m_destEnds, m_previewEnds;
-    std::size_t m_recordStart = 0, m_lineStart = 0; // of the line being handled
-    std::size_t m_lastRecord = 0, m_lastLine = 0; // the sizes of the last line handled
-    std::int64_t m_handled = 0;
-    std::int64_t m_flushed = 0;
 };
 
 Frm_clear::Pacing::Pacing(Frm_clear &window)
