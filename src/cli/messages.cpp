@@ -4,6 +4,7 @@
 #include "cli/messages.h"
 
 #include "cli/options.h"
+#include "jobs/typed_input.h"
 #include "textfiles/utf8.h"
 
 #include <algorithm>
@@ -225,13 +226,13 @@ std::string terminatorRefused(std::string_view option, std::string_view typed)
 {
     return std::string(option)
         + ": il terminatore deve essere un solo carattere (gli spazi attorno "
-        + "non contano), non " + quoted(typed) + ". " + std::string(kTerminatorRefused);
+        + "non contano), non " + quoted(typed) + ". " + std::string(messages::kTerminatorRefused);
 }
 
 std::string lengthRefused(std::string_view option, std::string_view typed)
 {
     return std::string(option) + ": la lunghezza deve essere fra 2 e 32767, non " + quoted(typed)
-        + ". " + std::string(kLengthRefused);
+        + ". " + std::string(messages::kLengthRefused);
 }
 
 std::string jobsRefused(std::string_view option, std::string_view typed)

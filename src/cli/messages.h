@@ -13,8 +13,6 @@
 
 namespace quendo::cli::text {
 
-inline constexpr std::string_view kTerminatorRefused = "Inserire al max un carattere!";
-inline constexpr std::string_view kLengthRefused = "Numero di caratteri non valido!";
 inline constexpr std::string_view kStdin = "ingresso standard";
 // What to do with -o when no destination is given, or the one given is refused.
 inline constexpr std::string_view kGiveThePathAfterO = "indicarne il percorso dopo -o.";

@@ -23,4 +23,12 @@ struct TypedBytes
 // its byte there.
 TypedBytes typedBytes(Encoding encoding, std::string_view utf8, std::u32string_view characters);
 
+namespace messages {
+
+// What both programs say of a typed terminator or line length that they refuse.
+inline constexpr std::string_view kTerminatorRefused = "Inserire al max un carattere!";
+inline constexpr std::string_view kLengthRefused = "Numero di caratteri non valido!";
+
+} // namespace messages
+
 } // namespace quendo
