@@ -4,6 +4,7 @@
 #include "app/frm_clear.h"
 #include "operations/stop_signals.h"
 #include "platform/qt/qt_window.h"
+#include "platform/qt/translations.h"
 #include "version.h"
 
 #include <QApplication>

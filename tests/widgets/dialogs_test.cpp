@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The window's boxes, prompts and file dialog, in Italian, and the program's end.
+#include "platform/qt/dialogs.h"
 #include "platform/qt/qt_window.h"
 #include "qt_printers.h"
 

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "platform/qt/qt_window.h"
+#include "platform/qt/translations.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

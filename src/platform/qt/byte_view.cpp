@@ -3,7 +3,8 @@
 
 #include "platform/qt/byte_view.h"
 
-#include "platform/qt/qt_window.h"
+#include "platform/qt/answering.h"
+#include "platform/qt/available_memory.h"
 #include "textfiles/codepage.h"
 
 #include <QApplication>

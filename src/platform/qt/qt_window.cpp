@@ -3,9 +3,13 @@
 
 #include "platform/qt/qt_window.h"
 
+#include "platform/qt/answering.h"
+#include "platform/qt/available_memory.h"
 #include "platform/qt/byte_view.h"
 #include "platform/qt/column_ruler.h"
 #include "platform/qt/controls.h"
+#include "platform/qt/dialogs.h"
+#include "platform/qt/program_look.h"
 #include "platform/qt/status_panels.h"
 
 #include <QApplication>
@@ -14,118 +18,27 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QGroupBox>
-#include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QLayout>
-#include <QLibraryInfo>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
-#include <QProxyStyle>
 #include <QScreen>
 #include <QScrollArea>
-#include <QTranslator>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <unistd.h>
-
-// The icon lives in a static library, whose resources must be registered by hand.
-static void registerResources()
-{
-    Q_INIT_RESOURCE(quendo);
-}
 
 namespace quendo {
 namespace {
-
-const QString kTitle = QStringLiteral("Quendo");
-
-// Dialog buttons carry their text only, in the plain look of the whole window.
-class ProgramStyle : public QProxyStyle
-{
-public:
-    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-        QStyleHintReturn *data) const override
-    {
-        if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
-            return 0;
-        return QProxyStyle::styleHint(hint, option, widget, data);
-    }
-};
-
-// Sets the program's look before the window exists, so that every widget inherits it.
-QWidget *withProgramLook(QWidget *parent)
-{
-    registerResources();
-    // The nearest to the classic small window font, fully hinted: the views' 8 px cell
-    // needs whole-pixel advances, and the editing component builds its fonts from this one.
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPointSizeF(8.25);
-    font.setHintingPreference(QFont::PreferFullHinting);
-    QApplication::setFont(font);
-    if (!dynamic_cast<ProgramStyle *>(QApplication::style()))
-        QApplication::setStyle(new ProgramStyle);
-    return parent;
-}
-
-QIcon programIcon()
-{
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/icons/quendo32.xpm"), QSize(32, 32));
-    icon.addFile(QStringLiteral(":/icons/quendo16.xpm"), QSize(16, 16));
-    return icon;
-}
-
-// The file dialog's model writes sizes and dates in the system's locale and takes the folder
-// type from a catalogue without Italian; these columns follow the program's locale instead.
-class ItalianFileColumns : public QIdentityProxyModel
-{
-public:
-    using QIdentityProxyModel::QIdentityProxyModel;
-
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
-        const QModelIndex source = mapToSource(index);
-        if (role != Qt::DisplayRole || !files || !source.isValid())
-            return QIdentityProxyModel::data(index, role);
-        const QLocale locale;
-        switch (index.column()) {
-        case 1:
-            if (!files->isDir(source))
-                return locale.formattedDataSize(files->size(source));
-            break;
-        case 2:
-            if (files->isDir(source))
-                return QStringLiteral("Cartella");
-            break;
-        case 3:
-            return locale.toString(files->lastModified(source), QLocale::ShortFormat);
-        }
-        return QIdentityProxyModel::data(index, role);
-    }
-};
 
 constexpr Qt::WindowFlags kWindowFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
     | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
 
 } // namespace
-
-void installItalianTranslations(QCoreApplication &app)
-{
-    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
-    auto *translator = new QTranslator(&app);
-    if (translator->load(
-            QStringLiteral("qtbase_it"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(translator);
-    else
-        delete translator;
-}
 
 QRect placeOnScreen(const QRect &wanted, const QRect &available)
 {
@@ -135,47 +48,6 @@ QRect placeOnScreen(const QRect &wanted, const QRect &available)
     const int y = std::clamp(
         wanted.y(), available.top(), available.top() + available.height() - size.height());
     return QRect(QPoint(x, y), size);
-}
-
-std::unique_ptr<QMessageBox> makeMessageBox(QWidget *parent, const QString &text)
-{
-    auto box = std::make_unique<QMessageBox>(parent);
-    box->setWindowTitle(kTitle);
-    box->setIcon(QMessageBox::NoIcon);
-    box->setTextFormat(Qt::PlainText);
-    QString lines = text;
-    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    box->setText(lines);
-    box->setStandardButtons(QMessageBox::Ok);
-    box->setWindowModality(Qt::ApplicationModal);
-    return box;
-}
-
-std::unique_ptr<QInputDialog> makePrompt(QWidget *parent, const QString &prompt)
-{
-    auto dialog = std::make_unique<QInputDialog>(parent);
-    dialog->setWindowTitle(kTitle);
-    dialog->setInputMode(QInputDialog::TextInput);
-    dialog->setLabelText(prompt);
-    dialog->setTextValue(QString());
-    dialog->setWindowModality(Qt::ApplicationModal);
-    return dialog;
-}
-
-std::unique_ptr<QFileDialog> makeOpenFileDialog(
-    QWidget *parent, const QString &initialName, const QString &filter)
-{
-    auto dialog = std::make_unique<QFileDialog>(parent);
-    // Qt's own dialog, so that it speaks Italian on every desktop.
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setProxyModel(new ItalianFileColumns(dialog.get()));
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    // A typed name need not exist: the program reports a file it cannot open by itself.
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(filter);
-    dialog->selectFile(initialName);
-    dialog->setWindowModality(Qt::ApplicationModal);
-    return dialog;
 }
 
 QtWindow::QtWindow(QWidget *parent)
@@ -511,11 +383,6 @@ void QtWindow::yieldToEvents()
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-void answerWithoutInput()
-{
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
 void QtWindow::keepAnswering()
 {
     answerWithoutInput();
@@ -540,25 +407,6 @@ QString QtWindow::appDirectory() const
 std::uint64_t QtWindow::availableMemory() const
 {
     return memoryAvailable();
-}
-
-std::uint64_t memoryAvailable()
-{
-    std::uint64_t availableKb = 0;
-    if (FILE *info = std::fopen("/proc/meminfo", "r")) {
-        char key[64];
-        unsigned long long value = 0;
-        // The kernel's own decimal numbers, which need no check of the conversion.
-        // NOLINTNEXTLINE(cert-err34-c)
-        while (std::fscanf(info, "%63s %llu kB", key, &value) == 2) {
-            if (std::strcmp(key, "MemAvailable:") == 0) {
-                availableKb = value;
-                break;
-            }
-        }
-        std::fclose(info);
-    }
-    return availableKb * 1024;
 }
 
 void QtWindow::endProgram()

@@ -9,18 +9,19 @@
 //   column_ruler   the ruler between them, ticking every ten cells
 //   status_panels  the three-panel status bar
 //   controls       path fields, frame and menu switches, the float progress bar
+//   dialogs        the message box, the prompt and the open-file dialog (file_columns: its
+//                  Italian columns)
+//   program_look   the font, style and icon of the window and its dialogs
+//   translations   Qt's own texts in Italian
+//   answering      the events taken while work goes on; available_memory, what memory is left
 #include "platform/surface.h"
 
 #include <QMainWindow>
 #include <memory>
 #include <optional>
 
-class QCoreApplication;
 class QDropEvent;
 class QMimeData;
-class QFileDialog;
-class QInputDialog;
-class QMessageBox;
 
 namespace quendo {
 
@@ -31,26 +32,10 @@ class LineField;
 class StatusPanels;
 class WidgetSwitch;
 
-// Handles the pending events that do not come from the user: repaints, timers, the desktop's
-// pings. Keys, clicks and close requests stay queued, in order, for the next full yield.
-void answerWithoutInput();
-// Bytes of memory that the program could still take without the system swapping; 0 when
-// unknown.
-std::uint64_t memoryAvailable();
-
-// Qt's own texts (dialog buttons, the file dialog) in Italian, like the rest of the program.
-void installItalianTranslations(QCoreApplication &app);
-
 // Where a window of this frame goes on a screen's free area: where it is wanted when it fits,
 // else moved the least that makes it fit, and made smaller only along a side longer than the
 // area.
 QRect placeOnScreen(const QRect &wanted, const QRect &available);
-
-// The dialogs as the window opens them; exec() shows them modally.
-std::unique_ptr<QMessageBox> makeMessageBox(QWidget *parent, const QString &text);
-std::unique_ptr<QInputDialog> makePrompt(QWidget *parent, const QString &prompt);
-std::unique_ptr<QFileDialog> makeOpenFileDialog(
-    QWidget *parent, const QString &initialName, const QString &filter);
 
 class QtWindow : public QMainWindow, public Surface
 {
