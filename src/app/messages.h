@@ -19,14 +19,12 @@ inline const QString kFilter = QStringLiteral("*.txt");
 inline const QString kLines = QStringLiteral(" linee");
 inline const QString kNoFile = QStringLiteral("Nessun File selezionato!");
 inline const QString kTerminatorPrompt = QStringLiteral("Inserire il carattere terminatore:");
-inline const QString kTerminatorRefused = QString::fromUtf8(
-    messages::kTerminatorRefused.data(), qsizetype(messages::kTerminatorRefused.size()));
+inline const QString kTerminatorRefused = QString::fromUtf8(messages::kTerminatorRefused);
 inline const QString kSplitNotDone = QStringLiteral("Funzionalità non completata!");
 inline const QString kFindPrompt = QStringLiteral("Trova:");
 inline const QString kReplacePrompt = QStringLiteral("Sostituisci con:");
 inline const QString kLengthPrompt = QStringLiteral("Inserire il numero di caratteri:");
-inline const QString kLengthRefused = QString::fromUtf8(
-    messages::kLengthRefused.data(), qsizetype(messages::kLengthRefused.size()));
+inline const QString kLengthRefused = QString::fromUtf8(messages::kLengthRefused);
 inline const QString kDone = QStringLiteral("Operazione completata!");
 inline const QString kLineProgress = QStringLiteral("Replace in corso, riga num: ");
 // What to do in the destination field when it names no file, or the source.
