@@ -4,6 +4,7 @@
 #pragma once
 // What the fuzz targets share: the reference rewrite of the rules (tests/support), parts of
 // sizes drawn from the input, and a failure report that shows where two byte strings part.
+#include "operations/output_room.h"
 #include "reference.h"
 
 #include <algorithm>
@@ -108,6 +109,36 @@ inline void expect(bool ok, const char *what)
 {
     if (!ok)
         fail(what);
+}
+
+// Each block path of the line-end copy against the plain loop, on the whole text and on each
+// part, so that what is left after the last whole block is tried at every length too.
+inline void expectLineEndPathsAgree(std::string_view text, char c, PartSizes &sizes)
+{
+    using Path = char *(*)(const char *, const char *, char, char *, std::int64_t &);
+    const auto run = [&](Path path, std::string_view in, std::int64_t &met) {
+        std::string room(2 * in.size() + 16, '#');
+        char *end = path(in.data(), in.data() + in.size(), c, room.data(), met);
+        room.resize(std::size_t(end - room.data()));
+        return room;
+    };
+    const auto check = [&](std::string_view in) {
+        std::int64_t plainMet = 0;
+        const std::string plain = run(copyWithLineEndsPlain, in, plainMet);
+        const auto agrees = [&](Path path, const char *what) {
+            std::int64_t met = 0;
+            expectEqual(what, plain, run(path, in, met));
+            expect(met == plainMet, "a block path counts other line ends than the plain loop");
+        };
+        agrees(copyWithLineEnds, "the dispatched line-end copy against the plain loop");
+#ifdef __SSE2__
+        agrees(copyWithLineEndsSse2, "the SSE2 line-end copy against the plain loop");
+        if (hasAvx2())
+            agrees(copyWithLineEndsAvx2, "the AVX2 line-end copy against the plain loop");
+#endif
+    };
+    check(text);
+    forEachPart(text, sizes, check);
 }
 
 } // namespace quendo::fuzz

@@ -35,5 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     expect(parts.steps() == whole.steps() && parts.terminators() == whole.terminators()
             && parts.lastChar() == whole.lastChar(),
         "counters differ when fed in parts");
+    expectLineEndPathsAgree(input, terminator, sizes);
     return 0;
 }

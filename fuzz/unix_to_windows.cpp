@@ -27,5 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     forEachPart(input, sizes, [&](std::string_view part) { parts.feed(part, chunked); });
     expectEqual("fed in parts", out, chunked);
     expect(parts.steps() == whole.steps(), "steps() differ when fed in parts");
+    expectLineEndPathsAgree(input, '\n', sizes);
     return 0;
 }

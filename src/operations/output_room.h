@@ -29,11 +29,29 @@ inline char *roomAtEnd(std::string &out, std::size_t room)
 }
 
 // Copies [p, end) to w with every byte c written as CR LF; returns the end of what was written
-// and counts the c met. w needs room for 2 * (end - p) + 16 bytes.
-inline char *copyWithLineEnds(const char *p, const char *end, char c, char *w, std::int64_t &met)
+// and counts the c met. w needs room for 2 * (end - p) + 16 bytes. The plain loop is the rule
+// itself: the block paths are checked against it.
+inline char *copyWithLineEndsPlain(
+    const char *p, const char *end, char c, char *w, std::int64_t &met)
 {
+    for (; p != end; ++p) {
+        if (*p == c) {
+            *w++ = '\r';
+            *w++ = '\n';
+            ++met;
+        } else {
+            *w++ = *p;
+        }
+    }
+    return w;
+}
+
 #ifdef __SSE2__
-    // Sixteen bytes at a time; a block is stored whole and w moves on by what of it is valid.
+// Sixteen bytes at a time, starting again after each c: any x86-64 has it.
+inline char *copyWithLineEndsSse2(
+    const char *p, const char *end, char c, char *w, std::int64_t &met)
+{
+    // A block is stored whole and w moves on by what of it is valid.
     const __m128i wanted = _mm_set1_epi8(c);
     while (end - p >= 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
@@ -52,17 +70,26 @@ inline char *copyWithLineEnds(const char *p, const char *end, char c, char *w, s
         p += at + 1;
         ++met;
     }
+    return copyWithLineEndsPlain(p, end, c, w, met);
+}
+
+// Thirty-two bytes a step, each eight of them widened by one shuffle whatever their c, so that
+// no branch depends on where the lines end. Only where the processor has AVX2.
+char *copyWithLineEndsAvx2(const char *p, const char *end, char c, char *w, std::int64_t &met);
 #endif
-    for (; p != end; ++p) {
-        if (*p == c) {
-            *w++ = '\r';
-            *w++ = '\n';
-            ++met;
-        } else {
-            *w++ = *p;
-        }
-    }
-    return w;
+
+// Whether this processor runs the AVX2 paths; asked once.
+bool hasAvx2();
+
+// The fastest of the above that this processor runs.
+inline char *copyWithLineEnds(const char *p, const char *end, char c, char *w, std::int64_t &met)
+{
+#ifdef __SSE2__
+    static const bool avx2 = hasAvx2();
+    return avx2 ? copyWithLineEndsAvx2(p, end, c, w, met) : copyWithLineEndsSse2(p, end, c, w, met);
+#else
+    return copyWithLineEndsPlain(p, end, c, w, met);
+#endif
 }
 
 // The most room that appendWithLineEnds takes for size bytes in all, fed to an empty out in

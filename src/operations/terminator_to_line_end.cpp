@@ -71,10 +71,12 @@ void TerminatorToLineEndCore::feedUtf8(std::string_view in, std::string &out)
     if (body.empty())
         return;
     // The terminator begins with ASCII or a lead byte, and such a byte always begins a
-    // character: a match of its bytes is a match of the character.
-    for (std::size_t at = 0;;) {
-        const std::size_t t = m_terminator.size() == 1 ? body.find(m_terminator[0], at)
-                                                       : body.find(m_terminator, at);
+    // character: a match of its bytes is a match of the character. One byte is the code
+    // page's case.
+    if (m_terminator.size() == 1)
+        appendWithLineEnds(body, m_terminator[0], out, m_terminators);
+    for (std::size_t at = 0; m_terminator.size() > 1;) {
+        const std::size_t t = body.find(m_terminator, at);
         if (t == std::string_view::npos) {
             out.append(body.substr(at));
             break;

@@ -1,0 +1,86 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The block paths of the cores give the plain loops' bytes, wherever a line end falls within
+// or across the blocks and whatever the lengths left over after the last whole block.
+#include "operations/output_room.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace quendo {
+namespace {
+
+using CopyPath = char *(*)(const char *, const char *, char, char *, std::int64_t &);
+
+struct Copied
+{
+    std::string bytes;
+    std::int64_t met = 0;
+};
+
+Copied copyBy(CopyPath path, const std::string &text, char c)
+{
+    // Filled beforehand, so that a path that writes its own room short shows it.
+    std::string room(2 * text.size() + 16, '#');
+    Copied result;
+    char *end = path(text.data(), text.data() + text.size(), c, room.data(), result.met);
+    result.bytes.assign(room.data(), end);
+    return result;
+}
+
+// Sources around the 8-, 16-, 32- and 64-byte edges: one c at each place, c at every place,
+// none, c at every other place and in pairs.
+std::vector<std::string> edgeSources(char c)
+{
+    std::vector<std::string> sources;
+    for (std::size_t size : { 0, 1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 97, 200 }) {
+        std::string plain(size, 'a');
+        for (std::size_t i = 0; i < size; ++i)
+            plain[i] = static_cast<char>('a' + i % 26);
+        sources.push_back(plain);
+        sources.push_back(std::string(size, c));
+        std::string everyOther = plain, pairs = plain;
+        for (std::size_t i = 0; i < size; ++i) {
+            if (i % 2 == 0)
+                everyOther[i] = c;
+            if (i % 5 < 2)
+                pairs[i] = c;
+        }
+        sources.push_back(everyOther);
+        sources.push_back(pairs);
+        for (std::size_t i = 0; i < size; ++i) {
+            std::string one = plain;
+            one[i] = c;
+            sources.push_back(one);
+        }
+    }
+    return sources;
+}
+
+} // namespace
+
+TEST(BlockPaths, TheLineEndCopyGivesThePlainLoopsBytes)
+{
+    std::vector<std::pair<const char *, CopyPath>> paths = { { "dispatched", copyWithLineEnds } };
+#ifdef __SSE2__
+    paths.emplace_back("SSE2", copyWithLineEndsSse2);
+    if (hasAvx2())
+        paths.emplace_back("AVX2", copyWithLineEndsAvx2);
+#endif
+    // An LF, a terminator, and a byte beyond ASCII (signed compares would miss it).
+    for (char c : { '\n', ';', '\xE9' }) {
+        for (const std::string &text : edgeSources(c)) {
+            const Copied expected = copyBy(copyWithLineEndsPlain, text, c);
+            for (const auto &[name, path] : paths) {
+                SCOPED_TRACE(std::string(name) + ", " + std::to_string(text.size()) + " bytes");
+                const Copied got = copyBy(path, text, c);
+                ASSERT_EQ(got.bytes, expected.bytes);
+                ASSERT_EQ(got.met, expected.met);
+            }
+        }
+    }
+}
+
+} // namespace quendo
