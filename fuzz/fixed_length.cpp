@@ -58,5 +58,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     parts.finish(chunked);
     expectEqual("fed in parts", out, chunked);
     expect(parts.steps() == whole.steps(), "steps() differ when fed in parts");
+
+    // Each block path against the plain loop, from a start within a group drawn from the input.
+    using Path = char *(*)(const char *, const char *, std::int64_t, std::int64_t &, char *);
+    const auto start = std::int64_t(sizes.next() % std::uint64_t(3 * n));
+    const auto run = [&](Path path, std::int64_t &steps) {
+        std::string room(input.size() + 2 * (input.size() / std::size_t(n - 1) + 1) + 32, '#');
+        steps = start;
+        char *end = path(input.data(), input.data() + input.size(), n, steps, room.data());
+        room.resize(std::size_t(end - room.data()));
+        return room;
+    };
+    std::int64_t plainSteps = 0, steps = 0;
+    const std::string plain = run(fixedGroupsPlain, plainSteps);
+    expectEqual("the SSE2 groups against the plain loop", plain, run(fixedGroupsSse2, steps));
+    expect(steps == plainSteps, "the SSE2 groups count other steps than the plain loop");
+    if (hasAvx2()) {
+        expectEqual("the AVX2 groups against the plain loop", plain, run(fixedGroupsAvx2, steps));
+        expect(steps == plainSteps, "the AVX2 groups count other steps than the plain loop");
+    }
     return 0;
 }

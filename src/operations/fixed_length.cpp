@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <cstring>
+#ifdef __SSE2__
+#include <immintrin.h>
+#endif
 
 namespace quendo {
 
@@ -138,6 +142,80 @@ std::size_t twoByteBlock(const unsigned char *p, std::int64_t want, std::int64_t
 
 } // namespace
 
+char *fixedGroupsPlain(const char *p, const char *end, std::int64_t n, std::int64_t &steps, char *w)
+{
+    for (; p != end; ++p) {
+        // A line break is due only when another byte follows it, so none ends the output.
+        if (steps % n == 0) {
+            *w++ = '\r';
+            *w++ = '\n';
+            ++steps;
+        }
+        *w++ = (*p == '\r' || *p == '\n') ? ' ' : *p;
+        ++steps;
+    }
+    return w;
+}
+
+char *fixedGroupsSse2(const char *p, const char *end, std::int64_t n, std::int64_t &steps, char *w)
+{
+    // pos is the step within the current line: step 0 emits the CR LF, steps 1..n-1 read.
+    std::int64_t pos = steps % n;
+    while (p != end) {
+        if (pos == 0) {
+            *w++ = '\r';
+            *w++ = '\n';
+            ++steps;
+            pos = 1;
+        }
+        const std::size_t take = std::min<std::size_t>(std::size_t(n - pos), std::size_t(end - p));
+        copySpacingLineEnds(p, take, end, w);
+        p += take;
+        w += take;
+        steps += static_cast<std::int64_t>(take);
+        pos += static_cast<std::int64_t>(take);
+        if (pos == n)
+            pos = 0;
+    }
+    return w;
+}
+
+#ifdef __SSE2__
+__attribute__((target("avx2"))) char *fixedGroupsAvx2(
+    const char *p, const char *end, std::int64_t n, std::int64_t &steps, char *w)
+{
+    // The group begun before, to its end, the usual way; then whole groups, each its CR LF and
+    // the same number of 32-byte blocks, stored whole: the next group writes over the excess.
+    if (const std::int64_t pos = steps % n; pos != 0) {
+        const char *const groupEnd = p + std::min<std::int64_t>(n - pos, end - p);
+        w = fixedGroupsSse2(p, groupEnd, n, steps, w);
+        p = groupEnd;
+    }
+    const auto group = std::size_t(n - 1);
+    const std::size_t blocks = (group + 31) / 32;
+    const __m256i cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n'),
+                  space = _mm256_set1_epi8(' ');
+    std::int64_t groups = 0;
+    for (; std::size_t(end - p) >= 32 * blocks; p += group, w += group + 2, ++groups) {
+        std::memcpy(w, "\r\n", 2);
+        for (std::size_t b = 0; b < blocks; ++b) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32 * b));
+            const __m256i ends
+                = _mm256_or_si256(_mm256_cmpeq_epi8(v, cr), _mm256_cmpeq_epi8(v, lf));
+            _mm256_storeu_si256(
+                reinterpret_cast<__m256i *>(w + 2 + 32 * b), _mm256_blendv_epi8(v, space, ends));
+        }
+    }
+    steps += groups * n;
+    return fixedGroupsSse2(p, end, n, steps, w);
+}
+#else
+char *fixedGroupsAvx2(const char *p, const char *end, std::int64_t n, std::int64_t &steps, char *w)
+{
+    return fixedGroupsPlain(p, end, n, steps, w);
+}
+#endif
+
 FixedLengthCore::FixedLengthCore(int n, Encoding encoding)
     : m_n(std::max(n, 2)) // a length of 1 would emit line breaks forever
     , m_utf8(encoding == Encoding::Utf8)
@@ -148,8 +226,8 @@ FixedLengthCore::FixedLengthCore(int n, Encoding encoding)
 std::size_t FixedLengthCore::outputRoom(std::size_t size) const
 {
     // What the output holds, at most one CR LF a group more than whole groups, and what the
-    // last part's room asks beyond it: a CR LF more and the sixteen bytes of a block copy.
-    return size + 2 * (size / std::size_t(m_n - 1) + 2) + 16;
+    // last part's room asks beyond it: a CR LF more and the 32 bytes of a block copy.
+    return size + 2 * (size / std::size_t(m_n - 1) + 2) + 32;
 }
 
 void FixedLengthCore::feed(std::string_view in, std::string &out)
@@ -163,30 +241,11 @@ void FixedLengthCore::feed(std::string_view in, std::string &out)
     const std::int64_t n = m_n;
     // Written through a pointer into room made up front: short lengths put a break after
     // every byte or two, where appending piece by piece would dominate the run time.
-    // The room allows for the sixteen bytes that a block copy may write past its group.
-    char *w = roomAtEnd(out, in.size() + 2 * (in.size() / std::size_t(n - 1) + 1) + 16);
-
-    // pos is the step within the current line: step 0 emits the CR LF, steps 1..n-1 read.
-    std::int64_t pos = m_steps % n;
-    const char *p = in.data();
-    const char *const end = p + in.size();
-    while (p != end) {
-        // A line break is due only when another byte follows it, so none ends the output.
-        if (pos == 0) {
-            *w++ = '\r';
-            *w++ = '\n';
-            ++m_steps;
-            pos = 1;
-        }
-        const std::size_t take = std::min<std::size_t>(std::size_t(n - pos), std::size_t(end - p));
-        copySpacingLineEnds(p, take, end, w);
-        p += take;
-        w += take;
-        m_steps += static_cast<std::int64_t>(take);
-        pos += static_cast<std::int64_t>(take);
-        if (pos == n)
-            pos = 0;
-    }
+    char *w = roomAtEnd(out, in.size() + 2 * (in.size() / std::size_t(n - 1) + 1) + 32);
+    static const bool avx2 = hasAvx2();
+    const char *const end = in.data() + in.size();
+    w = avx2 ? fixedGroupsAvx2(in.data(), end, n, m_steps, w)
+             : fixedGroupsSse2(in.data(), end, n, m_steps, w);
     out.resize(std::size_t(w - out.data()));
 }
 

@@ -22,6 +22,19 @@ namespace quendo {
 // below 2 (0 or less is refused, and 1 would never consume the source).
 std::optional<int> lineLengthFromReply(std::string_view reply);
 
+// Writes [p, end) of the code page to w as groups of n - 1 bytes, each after a CR LF, with CR
+// and LF as spaces; steps counts on from the steps taken before (one a byte, one a CR LF) and
+// says where in its group the text begins. Returns the end of what was written; w needs room
+// for (end - p) + 2 * ((end - p) / (n - 1) + 1) + 32 bytes. The plain loop is the rule itself:
+// the block paths are checked against it.
+char *fixedGroupsPlain(
+    const char *p, const char *end, std::int64_t n, std::int64_t &steps, char *w);
+// Each group's bytes copied sixteen at a time: any x86-64 has it.
+char *fixedGroupsSse2(const char *p, const char *end, std::int64_t n, std::int64_t &steps, char *w);
+// Each group's bytes copied thirty-two at a time, as many blocks for every group: only where
+// the processor has AVX2.
+char *fixedGroupsAvx2(const char *p, const char *end, std::int64_t n, std::int64_t &steps, char *w);
+
 class FixedLengthCore
 {
 public:

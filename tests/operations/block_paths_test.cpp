@@ -3,6 +3,7 @@
 
 // The block paths of the cores give the plain loops' bytes, wherever a line end falls within
 // or across the blocks and whatever the lengths left over after the last whole block.
+#include "operations/fixed_length.h"
 #include "operations/output_room.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,38 @@ TEST(BlockPaths, TheLineEndCopyGivesThePlainLoopsBytes)
                 const Copied got = copyBy(path, text, c);
                 ASSERT_EQ(got.bytes, expected.bytes);
                 ASSERT_EQ(got.met, expected.met);
+            }
+        }
+    }
+}
+
+TEST(BlockPaths, TheFixedGroupsGiveThePlainLoopsBytes)
+{
+    using GroupPath = char *(*)(const char *, const char *, std::int64_t, std::int64_t &, char *);
+    std::vector<std::pair<const char *, GroupPath>> paths = { { "SSE2", fixedGroupsSse2 } };
+    if (hasAvx2())
+        paths.emplace_back("AVX2", fixedGroupsAvx2);
+    const auto run
+        = [](GroupPath path, const std::string &text, std::int64_t n, std::int64_t &steps) {
+              std::string room(text.size() + 2 * (text.size() / std::size_t(n - 1) + 1) + 32, '#');
+              char *end = path(text.data(), text.data() + text.size(), n, steps, room.data());
+              return std::string(room.data(), end);
+          };
+    // Groups shorter than, as long as and longer than one and two blocks, begun at the start
+    // of a group, within one and at its last byte.
+    for (std::int64_t n : { 2, 3, 10, 32, 33, 34, 64, 65, 66, 100 }) {
+        for (const std::string &text : edgeSources('\r')) {
+            for (std::int64_t start : { std::int64_t(0), std::int64_t(1), n / 2, n - 1, n + 1 }) {
+                std::int64_t plainSteps = start;
+                const std::string expected = run(fixedGroupsPlain, text, n, plainSteps);
+                for (const auto &[name, path] : paths) {
+                    SCOPED_TRACE(std::string(name) + ", n " + std::to_string(n) + ", "
+                        + std::to_string(text.size()) + " bytes from step "
+                        + std::to_string(start));
+                    std::int64_t steps = start;
+                    ASSERT_EQ(run(path, text, n, steps), expected);
+                    ASSERT_EQ(steps, plainSteps);
+                }
             }
         }
     }
