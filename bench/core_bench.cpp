@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 using namespace quendo;
 
@@ -91,6 +93,61 @@ void lineWise(const std::string &src, const std::string &dst,
         std::exit(2);
 }
 
+// Line-wise cores that take whole lines at once: each buffered part's whole lines through
+// wholeLines, the line that ends the source through lastLine, appended in blocks.
+template<class WholeLines, class LastLine>
+void wholeLines(
+    const std::string &src, const std::string &dst, WholeLines &&whole, LastLine &&lastLine)
+{
+    std::remove(dst.c_str());
+    SourceChannel in;
+    if (!in.open(src))
+        std::exit(2);
+    std::string block, pending;
+    std::vector<std::size_t> ends;
+    std::size_t written = 0;
+    FileError error;
+    bool lineFeedOwed = false;
+    for (auto chunk = in.buffered(); !chunk.empty(); chunk = in.buffered()) {
+        in.consume(chunk.size());
+        if (lineFeedOwed && chunk[0] == '\n')
+            chunk.remove_prefix(1);
+        lineFeedOwed = false;
+        // What ended no line in the last part goes first, with this part's first line end.
+        if (!pending.empty()) {
+            const std::size_t cr = chunk.find('\r');
+            const std::size_t upTo = cr == std::string_view::npos ? chunk.size() : cr + 1;
+            pending.append(chunk.substr(0, upTo));
+            chunk.remove_prefix(upTo);
+            if (cr == std::string_view::npos)
+                continue;
+            if (!chunk.empty() && chunk[0] == '\n')
+                chunk.remove_prefix(1);
+            else if (chunk.empty())
+                lineFeedOwed = true;
+            whole(std::string_view(pending), block, ends);
+            pending.clear();
+        }
+        const std::size_t taken = whole(chunk, block, ends);
+        if (taken > 0 && taken == chunk.size() && chunk[taken - 1] == '\r')
+            lineFeedOwed = true;
+        pending.assign(chunk.substr(taken));
+        if (block.size() >= kBlock) {
+            if (!appendRecords(dst, block, ends, written, error))
+                std::exit(2);
+            block.clear();
+            ends.clear();
+        }
+    }
+    if (!pending.empty()) {
+        lastLine(pending, block);
+        block += kRecordEnd;
+        ends.push_back(block.size());
+    }
+    if (!appendRecords(dst, block, ends, written, error))
+        std::exit(2);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -133,6 +190,16 @@ int main(int argc, char **argv)
                     out += line;
                     core.endLine(out);
                 });
+            } },
+        { "Numeri di riga, righe intere", crlf,
+            [&] {
+                LineNumberingCore core;
+                wholeLines(
+                    crlf, dst,
+                    [&](std::string_view text, std::string &out, std::vector<std::size_t> &ends) {
+                        return core.wholeLines(text, out, ends);
+                    },
+                    [&](std::string_view line, std::string &out) { core.wholeLine(line, out); });
             } },
     };
     std::printf("| operazione | core (s) | cat (s) | rapporto |\n| --- | --- | --- | --- |\n");

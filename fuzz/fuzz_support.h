@@ -141,4 +141,35 @@ inline void expectLineEndPathsAgree(std::string_view text, char c, PartSizes &si
     forEachPart(text, sizes, check);
 }
 
+// Feeds text in parts as a driver of whole lines does: each part goes after what the last one
+// left, wholeLines(text) takes the whole lines there and says how many bytes it took, and an
+// LF right after a CR taken last still belongs to that line. The line that the end of text
+// ends goes to lastLine.
+template<class WholeLines, class LastLine>
+void feedWholeLines(
+    std::string_view text, PartSizes &sizes, WholeLines &&wholeLines, LastLine &&lastLine)
+{
+    std::string pending;
+    bool lineFeedOwed = false;
+    forEachPart(text, sizes, [&](std::string_view part) {
+        if (lineFeedOwed && !part.empty()) {
+            if (part[0] == '\n')
+                part.remove_prefix(1);
+            lineFeedOwed = false;
+        }
+        pending.append(part);
+        const std::size_t taken = wholeLines(std::string_view(pending));
+        expect(taken <= pending.size(), "more bytes taken than were given");
+        if (taken == 0)
+            return;
+        expect(pending[taken - 1] == '\r' || pending[taken - 1] == '\n',
+            "the bytes taken do not end at a line end");
+        lineFeedOwed = taken == pending.size() && pending[taken - 1] == '\r';
+        pending.erase(0, taken);
+        expect(pending.find('\r') == std::string::npos, "a whole line was left");
+    });
+    if (!pending.empty())
+        lastLine(std::string_view(pending));
+}
+
 } // namespace quendo::fuzz

@@ -44,5 +44,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         rest.remove_prefix(end + 2);
     }
     expect(rest.empty(), "output goes on past the last line");
+
+    // Whole lines at once, the block path and the plain loop, the text fed in parts: every
+    // record as the reference makes it, each record's end where the record ends.
+    std::string records;
+    std::vector<std::size_t> recordEnds;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        records += reference::numberRecord(std::int64_t(i + 1), lines[i]);
+        recordEnds.push_back(records.size());
+    }
+    for (bool plain : { false, true }) {
+        LineNumberingCore blocks;
+        std::string got;
+        std::vector<std::size_t> ends;
+        PartSizes sizes(size > 0 ? data[0] : 0);
+        feedWholeLines(
+            input, sizes,
+            [&](std::string_view text) {
+                return plain ? blocks.wholeLinesPlain(text, got, ends)
+                             : blocks.wholeLines(text, got, ends);
+            },
+            [&](std::string_view line) {
+                blocks.wholeLine(line, got);
+                got += "\r\n";
+                ends.push_back(got.size());
+            });
+        expectEqual(plain ? "whole lines, the plain loop" : "whole lines in blocks", records, got);
+        expect(ends == recordEnds, "the records' ends are not where the records end");
+        expect(blocks.lines() == core.lines(), "lines() differ when taken as whole lines");
+    }
     return 0;
 }

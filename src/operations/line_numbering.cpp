@@ -3,6 +3,14 @@
 
 #include "operations/line_numbering.h"
 
+#include "operations/output_room.h"
+#include "textfiles/record.h"
+
+#include <cstring>
+#ifdef __SSE2__
+#include <immintrin.h>
+#endif
+
 namespace quendo {
 
 LineNumberingCore::LineNumberingCore()
@@ -12,5 +20,99 @@ LineNumberingCore::LineNumberingCore()
     m_prefix[kDigitsEnd] = ':';
     m_prefix[kDigitsEnd + 1] = '\t';
 }
+
+std::size_t LineNumberingCore::wholeLines(
+    std::string_view text, std::string &out, std::vector<std::size_t> &ends)
+{
+#ifdef __SSE2__
+    static const bool avx2 = hasAvx2();
+    if (avx2)
+        return wholeLinesAvx2(text, out, ends);
+#endif
+    return wholeLinesPlain(text, out, ends);
+}
+
+std::size_t LineNumberingCore::wholeLinesPlain(
+    std::string_view text, std::string &out, std::vector<std::size_t> &ends)
+{
+    for (std::size_t at = 0;;) {
+        const std::size_t cr = text.find('\r', at);
+        if (cr == std::string_view::npos)
+            return at;
+        wholeLine(text.substr(at, cr - at), out);
+        out += kRecordEnd;
+        ends.push_back(out.size());
+        at = cr + 1;
+        if (at < text.size() && text[at] == '\n')
+            ++at;
+    }
+}
+
+#ifdef __SSE2__
+namespace {
+
+// Where the CRs are among the 32 bytes from p, or among the left bytes when fewer.
+__attribute__((target("avx2"))) std::uint32_t crMaskAvx2(const char *p, std::size_t left)
+{
+    if (left >= 32)
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)), _mm256_set1_epi8('\r'))));
+    std::uint32_t mask = 0;
+    for (std::size_t i = 0; i < left; ++i)
+        mask |= std::uint32_t(p[i] == '\r') << i;
+    return mask;
+}
+
+} // namespace
+
+__attribute__((target("avx2,popcnt"))) std::size_t LineNumberingCore::wholeLinesAvx2(
+    std::string_view text, std::string &out, std::vector<std::size_t> &ends)
+{
+    const char *const base = text.data();
+    const std::size_t size = text.size();
+    // The lines are counted first, so that the room made (and filled by the string) is what
+    // they take, not what a text of CRs alone would.
+    std::size_t lines = 0;
+    for (std::size_t at = 0; at < size; at += 32)
+        lines += std::size_t(_mm_popcnt_u32(crMaskAvx2(base + at, size - at)));
+    if (lines == 0)
+        return 0;
+    // Each line gains its prefix and two CR LF for its CR; 64 for the blocks stored whole.
+    const std::size_t old = out.size();
+    char *const room = roomAtEnd(out, size + lines * (kPrefixSize + 4) + 64);
+    char *w = room;
+    ends.reserve(ends.size() + lines);
+    std::size_t lineStart = 0;
+    for (std::size_t at = 0; at < size; at += 32) {
+        for (std::uint32_t mask = crMaskAvx2(base + at, size - at); mask != 0; mask &= mask - 1) {
+            const std::size_t cr = at + std::size_t(__builtin_ctz(mask));
+            ++m_lines;
+            countUp();
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(w),
+                _mm256_loadu_si256(reinterpret_cast<const __m256i *>(m_prefix + m_first)));
+            w += kPrefixSize - m_first;
+            // Stored in whole blocks where the text has them: the next record writes over the
+            // excess.
+            const std::size_t length = cr - lineStart;
+            const char *p = base + lineStart;
+            std::size_t i = 0;
+            for (; i < length && size - (lineStart + i) >= 32; i += 32)
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(w + i),
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i)));
+            if (i < length)
+                std::memcpy(w + i, p + i, length - i);
+            w += length;
+            std::memcpy(w, "\r\n\r\n", 4);
+            w += 4;
+            ends.push_back(old + std::size_t(w - room));
+            lineStart = cr + 1;
+            if (lineStart < size && base[lineStart] == '\n')
+                ++lineStart;
+        }
+    }
+    out.resize(old + std::size_t(w - room));
+    return lineStart;
+}
+#endif
 
 } // namespace quendo

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quendo {
 
@@ -33,12 +34,27 @@ public:
         out.append(line);
         endLine(out);
     }
+    // Whole lines at once, for text that holds many: text holds lines by the source's line
+    // rule (a line ends at CR, and an LF right after that CR belongs to its end). Each whole
+    // line's record, its numbered text and then the record's CR LF, goes to out and the end of
+    // each record (an offset in out) to ends. Returns the bytes taken: up to the end of the last
+    // whole line, 0 when text holds no CR. When the last byte taken is a CR, an LF that begins
+    // the next text still belongs to that line's end.
+    std::size_t wholeLines(std::string_view text, std::string &out, std::vector<std::size_t> &ends);
+    // The same a line at a time, the plain way: what the block path is checked against.
+    std::size_t wholeLinesPlain(
+        std::string_view text, std::string &out, std::vector<std::size_t> &ends);
     // Lines begun so far; the number of the current line.
     std::int64_t lines() const { return m_lines; }
     // What the run's closing line counts: the lines numbered.
     std::int64_t reported() const { return m_lines; }
 
 private:
+    // Thirty-two bytes a step looking for the lines' ends, and each line copied in 32-byte
+    // blocks: only where the processor has AVX2.
+    std::size_t wholeLinesAvx2(
+        std::string_view text, std::string &out, std::vector<std::size_t> &ends);
+
     // The number is kept in decimal and counted up in place: cheaper than converting it anew
     // for every line.
     void countUp()
@@ -54,7 +70,9 @@ private:
 
     static constexpr std::size_t kDigitsEnd = 20; // room for every int64 value
     static constexpr std::size_t kPrefixSize = kDigitsEnd + 2;
-    char m_prefix[kPrefixSize]; // the current number, right-aligned, then ':' and TAB
+    // The current number, right-aligned, then ':' and TAB; room past them so that the block
+    // path can copy it as one 32-byte block from wherever it begins.
+    char m_prefix[kDigitsEnd + 32] {};
     std::size_t m_first; // where the number begins
     std::int64_t m_lines = 0;
 };

@@ -4,6 +4,7 @@
 // The block paths of the cores give the plain loops' bytes, wherever a line end falls within
 // or across the blocks and whatever the lengths left over after the last whole block.
 #include "operations/fixed_length.h"
+#include "operations/line_numbering.h"
 #include "operations/output_room.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,29 @@ TEST(BlockPaths, TheFixedGroupsGiveThePlainLoopsBytes)
                 }
             }
         }
+    }
+}
+
+TEST(BlockPaths, NumberingWholeLinesGivesThePlainLoopsRecords)
+{
+    std::vector<std::string> sources = edgeSources('\r');
+    for (const std::string &lf : edgeSources('\n'))
+        sources.push_back(lf);
+    // CR LF line ends across the block edges, and lines longer than a block.
+    std::string crlf;
+    for (std::size_t length = 0; length < 80; ++length)
+        crlf += std::string(length, 'x') + "\r\n";
+    sources.push_back(crlf);
+    for (const std::string &text : sources) {
+        SCOPED_TRACE(std::to_string(text.size()) + " bytes");
+        LineNumberingCore plain, blocks;
+        std::string expected = "before", got = "before";
+        std::vector<std::size_t> expectedEnds, ends;
+        const std::size_t plainTaken = plain.wholeLinesPlain(text, expected, expectedEnds);
+        ASSERT_EQ(blocks.wholeLines(text, got, ends), plainTaken);
+        ASSERT_EQ(got, expected);
+        ASSERT_EQ(ends, expectedEnds);
+        ASSERT_EQ(blocks.lines(), plain.lines());
     }
 }
 
