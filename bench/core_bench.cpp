@@ -191,6 +191,16 @@ int main(int argc, char **argv)
                     core.endLine(out);
                 });
             } },
+        { "Trova e sostituisci, righe intere", crlf,
+            [&] {
+                FindReplaceCore core("alpha", "ALFA");
+                wholeLines(
+                    crlf, dst,
+                    [&](std::string_view text, std::string &out, std::vector<std::size_t> &ends) {
+                        return core.wholeLines(text, out, ends);
+                    },
+                    [&](std::string_view line, std::string &out) { core.wholeLine(line, out); });
+            } },
         { "Numeri di riga, righe intere", crlf,
             [&] {
                 LineNumberingCore core;

@@ -55,5 +55,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             fail("detection differs from the plain folded search");
         }
     }
+    // Whole lines at once: the records that the lines one by one gave.
+    std::string records;
+    std::vector<std::size_t> recordEnds;
+    for (const std::string_view line : reference::linesOf(rest)) {
+        records += reference::replacedLine(line, find, replacement);
+        records += "\r\n";
+        recordEnds.push_back(records.size());
+    }
+    expectWholeLinesAgree<FindReplaceCore>(
+        [&] { return FindReplaceCore(find, replacement, Encoding::Utf8); }, rest, data[2], records,
+        recordEnds,
+        [&](const FindReplaceCore &blocks) {
+            expect(blocks.matches() == whole.matches() && blocks.lines() == whole.lines(),
+                "the counters differ when taken as whole lines");
+        });
     return 0;
 }

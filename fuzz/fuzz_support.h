@@ -172,4 +172,33 @@ void feedWholeLines(
         lastLine(std::string_view(pending));
 }
 
+// A line-wise core's whole lines at once, through its block path and its plain loop, the text
+// fed in parts: records (one a line, each its text and CR LF) is what both must give, with
+// each record's end where it ends. counted(core) checks a core's counters after the run.
+template<class Core, class Make, class Counted>
+void expectWholeLinesAgree(Make make, std::string_view text, std::uint64_t seed,
+    std::string_view records, const std::vector<std::size_t> &recordEnds, Counted counted)
+{
+    for (bool plain : { false, true }) {
+        Core core = make();
+        std::string got;
+        std::vector<std::size_t> ends;
+        PartSizes sizes(seed);
+        feedWholeLines(
+            text, sizes,
+            [&](std::string_view lines) {
+                return plain ? core.wholeLinesPlain(lines, got, ends)
+                             : core.wholeLines(lines, got, ends);
+            },
+            [&](std::string_view line) {
+                core.wholeLine(line, got);
+                got += "\r\n";
+                ends.push_back(got.size());
+            });
+        expectEqual(plain ? "whole lines, the plain loop" : "whole lines in blocks", records, got);
+        expect(ends == recordEnds, "the records' ends are not where the records end");
+        counted(core);
+    }
+}
+
 } // namespace quendo::fuzz

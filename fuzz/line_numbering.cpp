@@ -53,25 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         records += reference::numberRecord(std::int64_t(i + 1), lines[i]);
         recordEnds.push_back(records.size());
     }
-    for (bool plain : { false, true }) {
-        LineNumberingCore blocks;
-        std::string got;
-        std::vector<std::size_t> ends;
-        PartSizes sizes(size > 0 ? data[0] : 0);
-        feedWholeLines(
-            input, sizes,
-            [&](std::string_view text) {
-                return plain ? blocks.wholeLinesPlain(text, got, ends)
-                             : blocks.wholeLines(text, got, ends);
-            },
-            [&](std::string_view line) {
-                blocks.wholeLine(line, got);
-                got += "\r\n";
-                ends.push_back(got.size());
-            });
-        expectEqual(plain ? "whole lines, the plain loop" : "whole lines in blocks", records, got);
-        expect(ends == recordEnds, "the records' ends are not where the records end");
-        expect(blocks.lines() == core.lines(), "lines() differ when taken as whole lines");
-    }
+    expectWholeLinesAgree<LineNumberingCore>([] { return LineNumberingCore(); }, input,
+        size > 0 ? data[0] : 0, records, recordEnds,
+        [&](const LineNumberingCore &blocks) {
+            expect(blocks.lines() == core.lines(), "lines() differ when taken as whole lines");
+        });
     return 0;
 }

@@ -3,12 +3,14 @@
 
 #include "operations/find_replace.h"
 
+#include "operations/output_room.h"
 #include "textfiles/case_fold.h"
+#include "textfiles/record.h"
 #include "textfiles/utf8.h"
 
 #include <algorithm>
 #ifdef __SSE2__
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 #include <cstring>
 #include <functional>
@@ -459,5 +461,150 @@ void FindReplaceCore::replace(std::string_view part, std::string &out)
     }
     m_exactMatched = q;
 }
+
+std::size_t FindReplaceCore::wholeLines(
+    std::string_view text, std::string &out, std::vector<std::size_t> &ends)
+{
+#ifdef __SSE2__
+    static const bool avx2 = hasAvx2();
+    const std::size_t m = m_find.size();
+    if (avx2 && m_foldedProbesUsable && m >= 2 && m <= kShortFind)
+        return wholeLinesAvx2(text, out, ends);
+#endif
+    return wholeLinesPlain(text, out, ends);
+}
+
+std::size_t FindReplaceCore::wholeLinesPlain(
+    std::string_view text, std::string &out, std::vector<std::size_t> &ends)
+{
+    for (std::size_t at = 0;;) {
+        const std::size_t cr = text.find('\r', at);
+        if (cr == std::string_view::npos)
+            return at;
+        wholeLine(text.substr(at, cr - at), out);
+        out += kRecordEnd;
+        ends.push_back(out.size());
+        at = cr + 1;
+        if (at < text.size() && text[at] == '\n')
+            ++at;
+    }
+}
+
+#ifdef __SSE2__
+__attribute__((target("avx2"))) std::size_t FindReplaceCore::wholeLinesAvx2(
+    std::string_view text, std::string &out, std::vector<std::size_t> &ends)
+{
+    const auto *const base = reinterpret_cast<const unsigned char *>(text.data());
+    const std::size_t size = text.size();
+    const std::size_t m = m_find.size();
+    const std::size_t offsets[3] = { 0, 1, m - 1 };
+    // In UTF-8, unless no wider character folds to a letter of the find text, a line with
+    // the lead bytes of those characters is searched the careful way too.
+    const bool wideFolds = m_utf8 && !m_rawDetection;
+    const auto isCandidate = [&](std::size_t i) {
+        if (wideFolds && (base[i] == 0xC5 || base[i] == 0xE2))
+            return true;
+        if (i + m > size)
+            return false;
+        for (int k = 0; k < 3; ++k) {
+            const unsigned char b = base[i + offsets[k]];
+            if (b != m_foldedProbes[k][0] && b != m_foldedProbes[k][1])
+                return false;
+        }
+        return true;
+    };
+    __m256i want[3][2];
+    for (int k = 0; k < 3; ++k)
+        for (int v = 0; v < 2; ++v)
+            want[k][v] = _mm256_set1_epi8(static_cast<char>(m_foldedProbes[k][v]));
+    const __m256i crs = _mm256_set1_epi8('\r');
+    const __m256i wide0 = _mm256_set1_epi8(static_cast<char>(0xC5));
+    const __m256i wide1 = _mm256_set1_epi8(static_cast<char>(0xE2));
+
+    // First the lines' ends, each with whether its line may hold the find text: a window
+    // whose first, second and last bytes fit. A window that begins in one line and ends in
+    // the next only sends a line the careful way for nothing.
+    m_lineEnds.clear();
+    bool maybe = false;
+    std::size_t flaggedBytes = 0, lineStart = 0;
+    for (std::size_t at = 0; at < size; at += 32) {
+        std::uint32_t crMask = 0, hits = 0;
+        if (at + 32 + m - 1 <= size) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(base + at));
+            crMask = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, crs)));
+            __m256i all = _mm256_set1_epi8(-1);
+            for (int k = 0; k < 3; ++k) {
+                const __m256i b
+                    = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(base + at + offsets[k]));
+                all = _mm256_and_si256(all,
+                    _mm256_or_si256(
+                        _mm256_cmpeq_epi8(b, want[k][0]), _mm256_cmpeq_epi8(b, want[k][1])));
+            }
+            if (wideFolds)
+                all = _mm256_or_si256(
+                    all, _mm256_or_si256(_mm256_cmpeq_epi8(v, wide0), _mm256_cmpeq_epi8(v, wide1)));
+            hits = static_cast<std::uint32_t>(_mm256_movemask_epi8(all));
+        } else {
+            for (std::size_t i = at; i < size && i < at + 32; ++i) {
+                crMask |= std::uint32_t(base[i] == '\r') << (i - at);
+                hits |= std::uint32_t(isCandidate(i)) << (i - at);
+            }
+        }
+        for (; crMask != 0; crMask &= crMask - 1) {
+            const unsigned bit = unsigned(__builtin_ctz(crMask));
+            // The windows up to the CR begin in this line.
+            const std::uint32_t upToCr = crMask ^ (crMask - 1);
+            maybe = maybe || (hits & upToCr) != 0;
+            hits &= ~upToCr;
+            const std::size_t cr = at + bit;
+            m_lineEnds.push_back({ cr, maybe });
+            if (maybe)
+                flaggedBytes += cr - lineStart;
+            maybe = false;
+            lineStart = cr + 1;
+        }
+        maybe = maybe || hits != 0;
+    }
+    if (m_lineEnds.empty())
+        return 0;
+
+    // Then the records, through one pointer into room made for them: a line that may hold the
+    // find text grows by at most a replacement for each m of its bytes.
+    const std::size_t growth = m_replacement.size() > m ? m_replacement.size() - m : 0;
+    const std::size_t old = out.size();
+    char *const room = roomAtEnd(
+        out, size + 2 * m_lineEnds.size() + (flaggedBytes / m + m_lineEnds.size()) * growth + 64);
+    char *w = room;
+    ends.reserve(ends.size() + m_lineEnds.size());
+    lineStart = 0;
+    for (const LineEnd &end : m_lineEnds) {
+        const std::string_view line(text.data() + lineStart, end.cr - lineStart);
+        if (end.maybe) {
+            m_lineOut.clear();
+            wholeLine(line, m_lineOut);
+            std::memcpy(w, m_lineOut.data(), m_lineOut.size());
+            w += m_lineOut.size();
+        } else {
+            // No window of the line fits the probes: no match, exact or ignoring case.
+            ++m_lines;
+            std::size_t i = 0;
+            for (; i < line.size() && size - (lineStart + i) >= 32; i += 32)
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(w + i),
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(line.data() + i)));
+            if (i < line.size())
+                std::memcpy(w + i, line.data() + i, line.size() - i);
+            w += line.size();
+        }
+        std::memcpy(w, "\r\n", 2);
+        w += 2;
+        ends.push_back(old + std::size_t(w - room));
+        lineStart = end.cr + 1;
+        if (lineStart < size && base[lineStart] == '\n')
+            ++lineStart;
+    }
+    out.resize(old + std::size_t(w - room));
+    return lineStart;
+}
+#endif
 
 } // namespace quendo

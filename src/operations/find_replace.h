@@ -40,6 +40,16 @@ public:
     bool endLine(std::string &out);
     // A whole line at once, the same as beginLine, feedLine and endLine; quicker.
     void wholeLine(std::string_view line, std::string &out);
+    // Whole lines at once, for text that holds many: text holds lines by the source's line
+    // rule (a line ends at CR, and an LF right after that CR belongs to its end). Each whole
+    // line's record, its text as wholeLine gives it and then the record's CR LF, goes to out and
+    // the end of each record (an offset in out) to ends. Returns the bytes taken: up to the end
+    // of the last whole line, 0 when text holds no CR. When the last byte taken is a CR, an LF
+    // that begins the next text still belongs to that line's end.
+    std::size_t wholeLines(std::string_view text, std::string &out, std::vector<std::size_t> &ends);
+    // The same a line at a time, the plain way: what the block path is checked against.
+    std::size_t wholeLinesPlain(
+        std::string_view text, std::string &out, std::vector<std::size_t> &ends);
     // Lines in which the find text was detected.
     std::int64_t matches() const { return m_matches; }
     std::int64_t lines() const { return m_lines; }
@@ -53,6 +63,18 @@ private:
     // the way, as in the code page: an ASCII find text matches nothing beyond ASCII there.
     bool detectsRaw(std::string_view line) const;
     void detect(std::string_view part);
+    // The block path of wholeLines: the whole text searched 32 windows a step for the lines
+    // that may hold the find text, and only those searched again, one by one; only where the
+    // processor has AVX2 and the probes stand for every match ignoring case.
+    std::size_t wholeLinesAvx2(
+        std::string_view text, std::string &out, std::vector<std::size_t> &ends);
+    struct LineEnd
+    {
+        std::size_t cr; // where the line's CR is
+        bool maybe; // whether the line may hold the find text
+    };
+    std::vector<LineEnd> m_lineEnds;
+    std::string m_lineOut;
     void replace(std::string_view part, std::string &out);
     std::size_t exactTailState(std::string_view text) const;
     // Where the folded find text first occurs in the folded form of text; n when nowhere.

@@ -3,6 +3,7 @@
 
 // The block paths of the cores give the plain loops' bytes, wherever a line end falls within
 // or across the blocks and whatever the lengths left over after the last whole block.
+#include "operations/find_replace.h"
 #include "operations/fixed_length.h"
 #include "operations/line_numbering.h"
 #include "operations/output_room.h"
@@ -137,6 +138,47 @@ TEST(BlockPaths, NumberingWholeLinesGivesThePlainLoopsRecords)
         ASSERT_EQ(got, expected);
         ASSERT_EQ(ends, expectedEnds);
         ASSERT_EQ(blocks.lines(), plain.lines());
+    }
+}
+
+TEST(BlockPaths, FindAndReplaceWholeLinesGivesThePlainLoopsRecords)
+{
+    // Matches at the start, the end and across the blocks' edges, matches of other case only,
+    // windows that span a line end, and in UTF-8 the wider characters that fold to k and s.
+    std::string text;
+    for (std::size_t pad = 0; pad < 70; ++pad) {
+        const std::string before(pad, 'x');
+        text += before + "alpha\r\n" + "ALPHA" + before + "\r" + before + "alp\r\nha\r\n" + "al"
+            + before + "pha" + "\xC5\xBFk\xE2\x84\xAA" + before + "\n\r";
+    }
+    struct Case
+    {
+        const char *find, *replacement;
+        Encoding encoding;
+    };
+    const Case cases[] = {
+        { "alpha", "ALFA", Encoding::Windows1252 },
+        { "alpha", "a much longer replacement", Encoding::Windows1252 },
+        { "ha", "", Encoding::Windows1252 },
+        { "alpha", "ALFA", Encoding::Utf8 },
+        { "sk", "-", Encoding::Utf8 },
+        { "x\r", "y", Encoding::Windows1252 },
+    };
+    for (const Case &c : cases) {
+        for (std::size_t size : { std::size_t(0), std::size_t(40), std::size_t(97), text.size() }) {
+            SCOPED_TRACE(std::string(c.find) + ", " + std::to_string(size) + " bytes");
+            const std::string_view part = std::string_view(text).substr(0, size);
+            FindReplaceCore plain(c.find, c.replacement, c.encoding);
+            FindReplaceCore blocks(c.find, c.replacement, c.encoding);
+            std::string expected = "before", got = "before";
+            std::vector<std::size_t> expectedEnds, ends;
+            const std::size_t plainTaken = plain.wholeLinesPlain(part, expected, expectedEnds);
+            ASSERT_EQ(blocks.wholeLines(part, got, ends), plainTaken);
+            ASSERT_EQ(got, expected);
+            ASSERT_EQ(ends, expectedEnds);
+            ASSERT_EQ(blocks.lines(), plain.lines());
+            ASSERT_EQ(blocks.matches(), plain.matches());
+        }
     }
 }
 
