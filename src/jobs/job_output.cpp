@@ -33,7 +33,7 @@ void putFirst(std::string_view start, std::string &bytes, RecordEnds &recordEnds
 bool ReplacingOutput::open(const std::string &path)
 {
     m_buffer.reserve(kOutputChunk);
-    return m_writer->open(path, m_fifo);
+    return m_writer->open(path, m_fifo, m_batch ? m_batch->folders() : nullptr);
 }
 
 bool ReplacingOutput::write(std::string_view bytes, const RecordEnds &)

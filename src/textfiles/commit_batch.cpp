@@ -38,8 +38,9 @@ int errorOn(const std::vector<std::pair<dev_t, int>> &synced, dev_t device)
 
 } // namespace
 
-CommitBatch::CommitBatch(std::size_t capacity)
+CommitBatch::CommitBatch(std::size_t capacity, SharedFolders *folders)
     : m_capacity(std::max<std::size_t>(capacity, 1))
+    , m_folders(folders)
 {
 }
 

@@ -22,7 +22,8 @@ class CommitBatch
 {
 public:
     // At most capacity destinations wait at once; each holds at most two descriptors.
-    explicit CommitBatch(std::size_t capacity);
+    // folders: where the batch's writers may share the folders of their destinations.
+    explicit CommitBatch(std::size_t capacity, SharedFolders *folders = nullptr);
     ~CommitBatch();
     CommitBatch(const CommitBatch &) = delete;
     CommitBatch &operator=(const CommitBatch &) = delete;
@@ -36,6 +37,7 @@ public:
     void takeFrom(CommitBatch &other);
     bool full() const { return m_waiting.size() >= m_capacity; }
     std::size_t size() const { return m_waiting.size(); }
+    SharedFolders *folders() const { return m_folders; }
     // A destination that is not known to be on disk: its place in the order in which the
     // destinations came, and the reason. A replaced one kept its earlier content unless
     // appended says it was appended to (records whole records before).
@@ -61,6 +63,7 @@ private:
     };
 
     std::size_t m_capacity;
+    SharedFolders *m_folders;
     std::vector<Waiting> m_waiting;
 };
 

@@ -105,6 +105,30 @@ int openFolder(int at, const char *path, bool &readable)
 
 } // namespace
 
+SharedFolders::Folder::~Folder()
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
+std::shared_ptr<const SharedFolders::Folder> SharedFolders::open(const std::string &path)
+{
+    std::lock_guard guard(m_lock);
+    std::weak_ptr<const Folder> &known = m_open[path];
+    if (std::shared_ptr<const Folder> folder = known.lock())
+        return folder;
+    auto folder = std::make_shared<Folder>();
+    folder->fd = openFolder(AT_FDCWD, path.c_str(), folder->readable);
+    if (folder->fd < 0) {
+        const int error = errno;
+        folder.reset();
+        errno = error;
+        return nullptr;
+    }
+    known = folder;
+    return folder;
+}
+
 OverwriteWriter::~OverwriteWriter()
 {
     abort();
@@ -131,11 +155,20 @@ bool OverwriteWriter::failInFolder(int error)
 
 // Finds the file that path names, following symbolic links one by one from the folder of
 // each, so that a link is written through even when what it names is missing or far away.
-bool OverwriteWriter::resolveTarget(const std::string &path, struct stat &st, bool &exists)
+bool OverwriteWriter::resolveTarget(
+    const std::string &path, struct stat &st, bool &exists, SharedFolders *folders)
 {
     std::string folder = folderOf(path);
     m_name = baseOf(path);
-    m_folder = openFolder(AT_FDCWD, folder.c_str(), m_folderReadable);
+    if (folders) {
+        m_sharedFolder = folders->open(folder);
+        if (m_sharedFolder) {
+            m_folder = m_sharedFolder->fd;
+            m_folderReadable = m_sharedFolder->readable;
+        }
+    } else {
+        m_folder = openFolder(AT_FDCWD, folder.c_str(), m_folderReadable);
+    }
     if (m_folder < 0)
         return fail(errno);
     for (int links = 0;; ++links) {
@@ -162,7 +195,7 @@ bool OverwriteWriter::resolveTarget(const std::string &path, struct stat &st, bo
             target[0] == '/' ? AT_FDCWD : m_folder, targetFolder.c_str(), m_folderReadable);
         if (next < 0)
             return fail(errno);
-        ::close(m_folder);
+        closeFolder();
         m_folder = next;
         folder = target[0] == '/' ? targetFolder : folder + "/" + targetFolder;
         m_name = baseOf(target);
@@ -233,7 +266,7 @@ bool OverwriteWriter::keepMetadata(const struct stat &st)
     return true;
 }
 
-bool OverwriteWriter::open(const std::string &path, FifoOpen fifo)
+bool OverwriteWriter::open(const std::string &path, FifoOpen fifo, SharedFolders *folders)
 {
     abort();
     m_error = FileError { path, 0, false, {} };
@@ -243,7 +276,7 @@ bool OverwriteWriter::open(const std::string &path, FifoOpen fifo)
     {
     };
     bool exists = false;
-    if (!resolveTarget(path, st, exists))
+    if (!resolveTarget(path, st, exists, folders))
         return false;
     if (exists && S_ISDIR(st.st_mode))
         return fail(EISDIR);
@@ -365,11 +398,17 @@ void OverwriteWriter::abort()
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
-    if (m_folder >= 0)
-        ::close(m_folder);
-    m_folder = -1;
+    closeFolder();
     m_temp.clear();
     m_direct = m_unnamed = false;
+}
+
+void OverwriteWriter::closeFolder()
+{
+    if (m_folder >= 0 && !m_sharedFolder)
+        ::close(m_folder);
+    m_sharedFolder.reset();
+    m_folder = -1;
 }
 
 bool writeRecordOverwrite(const std::string &path, std::string_view text, FileError &error)

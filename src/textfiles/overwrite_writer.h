@@ -10,11 +10,33 @@
 #include "textfiles/file_errors.h"
 #include "textfiles/same_file.h"
 
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
 
 namespace quendo {
+
+// The folders that the writers of a batch make their files in, each opened once while some
+// writer holds it, by its path as written: many files in one folder then cost one lookup of it.
+class SharedFolders
+{
+public:
+    struct Folder
+    {
+        int fd = -1;
+        bool readable = false; // may be synced, not only searched
+        ~Folder();
+    };
+    // The folder at path, opened as a writer opens it; nothing, with errno set, where it fails.
+    std::shared_ptr<const Folder> open(const std::string &path);
+
+private:
+    std::mutex m_lock;
+    std::map<std::string, std::weak_ptr<const Folder>> m_open;
+};
 
 class OverwriteWriter
 {
@@ -24,8 +46,10 @@ public:
     OverwriteWriter(const OverwriteWriter &) = delete;
     OverwriteWriter &operator=(const OverwriteWriter &) = delete;
 
-    // A symbolic link is written through, also when what it names does not exist yet.
-    bool open(const std::string &path, FifoOpen fifo = FifoOpen::WaitForReader);
+    // A symbolic link is written through, also when what it names does not exist yet. The
+    // folder that path names is taken from folders where they are given.
+    bool open(const std::string &path, FifoOpen fifo = FifoOpen::WaitForReader,
+        SharedFolders *folders = nullptr);
     bool write(std::string_view bytes);
     // Puts the new content in the destination's place; on failure the earlier file stays.
     bool commit();
@@ -52,7 +76,9 @@ private:
     bool fail(int error);
     // A failure to make the new file in the folder of the file that it replaces.
     bool failInFolder(int error);
-    bool resolveTarget(const std::string &path, struct stat &st, bool &exists);
+    bool resolveTarget(
+        const std::string &path, struct stat &st, bool &exists, SharedFolders *folders);
+    void closeFolder();
     bool createTemporary(bool exists);
     bool remember();
     bool keepMetadata(const struct stat &st);
@@ -60,6 +86,7 @@ private:
 
     int m_fd = -1;
     int m_folder = -1; // the folder that holds the file that a link names, or the path
+    std::shared_ptr<const SharedFolders::Folder> m_sharedFolder; // m_folder, where it is shared
     bool m_folderReadable = false; // m_folder can be synced, not only searched
     bool m_direct = false; // a device or FIFO: written in place, it cannot be replaced
     bool m_unnamed = false; // the temporary has no name yet

@@ -99,26 +99,50 @@ std::deque<std::string> partsOf(const std::string &path)
 
 std::optional<FileIdentity> identityOf(const std::string &path)
 {
+    return FolderLookups().identityOf(path);
+}
+
+std::optional<FileIdentity> FolderLookups::identityOf(const std::string &path)
+{
     std::filesystem::path at = path;
     for (int links = 0; links <= kMaxLinks; ++links) {
+        // The entry itself first: most destinations are plain files or missing, and then
+        // this one call says which; only a link needs what it names.
         struct stat st
         {
         };
-        if (::stat(at.c_str(), &st) == 0)
-            return FileIdentity { st.st_dev, st.st_ino, {} };
-        if (errno != ENOENT)
-            return std::nullopt;
-        if (::lstat(at.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (::lstat(at.c_str(), &st) == 0) {
+            struct stat reached
+            {
+            };
+            if (!S_ISLNK(st.st_mode) || ::stat(at.c_str(), &reached) == 0) {
+                const struct stat &file = S_ISLNK(st.st_mode) ? reached : st;
+                return FileIdentity { file.st_dev, file.st_ino, {} };
+            }
+            if (errno != ENOENT)
+                return std::nullopt;
             const std::optional<std::string> target = linkText(at, st);
             if (!target)
                 return std::nullopt;
             at = at.parent_path() / *target;
             continue;
         }
-        const std::string folder = at.has_parent_path() ? at.parent_path().string() : ".";
-        if (!at.has_filename() || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        if (errno != ENOENT)
             return std::nullopt;
-        return FileIdentity { st.st_dev, st.st_ino, nameInFolder(folder, st, at.filename()) };
+        const std::string folder = at.has_parent_path() ? at.parent_path().string() : ".";
+        if (!at.has_filename())
+            return std::nullopt;
+        auto known = m_folders.find(folder);
+        if (known == m_folders.end()) {
+            std::optional<struct stat> found;
+            if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+                found = st;
+            known = m_folders.emplace(folder, found).first;
+        }
+        if (!known->second)
+            return std::nullopt;
+        const struct stat &dir = *known->second;
+        return FileIdentity { dir.st_dev, dir.st_ino, nameInFolder(folder, dir, at.filename()) };
     }
     return std::nullopt;
 }

@@ -3,8 +3,10 @@
 
 #pragma once
 #include <compare>
+#include <map>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace quendo {
@@ -23,6 +25,17 @@ struct FileIdentity
 
 // Nothing when neither the file nor its folder can be found.
 std::optional<FileIdentity> identityOf(const std::string &path);
+
+// The identities of many paths taken at one moment, such as the destinations of one call:
+// each folder that a missing file would be made in is looked up once, by its path as written.
+class FolderLookups
+{
+public:
+    std::optional<FileIdentity> identityOf(const std::string &path);
+
+private:
+    std::map<std::string, std::optional<struct stat>> m_folders;
+};
 // The file's alone: nothing where it does not exist (one stat, where the folder is not needed).
 std::optional<FileIdentity> existingIdentityOf(const std::string &path);
 // The open file's.

@@ -15,11 +15,15 @@ namespace {
 constexpr std::size_t kBufferSize = 1 << 20;
 }
 
+thread_local std::unique_ptr<char[], SourceChannel::PageAligned> SourceChannel::t_spareBuffer;
+
 SourceChannel::SourceChannel() = default;
 
 SourceChannel::~SourceChannel()
 {
     close();
+    if (!t_spareBuffer)
+        t_spareBuffer = std::move(m_buffer);
 }
 
 bool SourceChannel::open(const std::string &path)
@@ -42,9 +46,11 @@ bool SourceChannel::open(const std::string &path)
     }
     m_sizeHint = S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
     m_fileType = st.st_mode & S_IFMT;
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    m_identity = FileIdentity { st.st_dev, st.st_ino, {} };
+    // A regular file's reads never heed O_NONBLOCK; a FIFO's or a device's would.
+    if (!S_ISREG(st.st_mode))
+        if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0)
+            ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     m_fd = fd;
     m_owned = true;
     return true;
@@ -68,6 +74,7 @@ void SourceChannel::close()
     m_skipLf = false;
     m_sizeHint = 0;
     m_fileType = 0;
+    m_identity.reset();
 }
 
 bool SourceChannel::fill()
@@ -77,7 +84,9 @@ bool SourceChannel::fill()
             return false;
         // Left uninitialised: a small file touches only the pages that it fills.
         if (!m_buffer)
-            m_buffer.reset(new (std::align_val_t(4096)) char[kBufferSize]);
+            m_buffer = t_spareBuffer
+                ? std::move(t_spareBuffer)
+                : decltype(m_buffer)(new (std::align_val_t(4096)) char[kBufferSize]);
         m_offset += m_len;
         m_pos = m_len = 0;
         ssize_t n = ::read(m_fd, m_buffer.get(), kBufferSize);

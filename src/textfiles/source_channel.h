@@ -5,12 +5,14 @@
 // The one channel through which the source is read, as bytes. A line ends at CR, which is not
 // part of it; an LF right after that CR is consumed with it. Any other LF is an ordinary byte.
 #include "textfiles/file_errors.h"
+#include "textfiles/same_file.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,6 +58,8 @@ public:
     std::size_t sizeHint() const { return m_sizeHint; }
     // The type bits (S_IFMT) of the file opened; 0 for a descriptor attached.
     unsigned fileType() const { return m_fileType; }
+    // The file opened, as it was found at its opening; nothing for a descriptor attached.
+    const std::optional<FileIdentity> &identity() const { return m_identity; }
     // Bytes handed out so far.
     std::size_t offset() const { return m_offset + m_pos; }
 
@@ -94,6 +98,9 @@ private:
         void operator()(char *p) const { ::operator delete[](p, std::align_val_t(4096)); }
     };
     std::unique_ptr<char[], PageAligned> m_buffer;
+    // The buffer of the last channel closed on this thread, for the next one: a batch of small
+    // files then maps and faults in no fresh megabyte per file.
+    static thread_local std::unique_ptr<char[], PageAligned> t_spareBuffer;
     std::size_t m_pos = 0;
     std::size_t m_len = 0;
     std::size_t m_offset = 0; // bytes before the buffer's start
@@ -101,6 +108,7 @@ private:
     bool m_skipLf = false; // a line ended with the buffer's last byte, a CR: an LF next is its end
     std::size_t m_sizeHint = 0;
     unsigned m_fileType = 0;
+    std::optional<FileIdentity> m_identity;
     FileError m_error;
 };
 

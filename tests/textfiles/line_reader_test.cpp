@@ -112,3 +112,22 @@ TEST(LineReader, OpenRefusesWhatCannotBeRead)
     EXPECT_EQ(channel.error().error, EISDIR);
     EXPECT_FALSE(channel.isOpen());
 }
+
+// A channel takes over the buffer of one closed before it on the same thread: it must hand out
+// its own file's bytes only, whatever the earlier one left in the buffer.
+TEST(LineReader, AChannelAfterAnotherReadsOnlyItsOwnFile)
+{
+    TempDir dir;
+    const std::string big = dir.write("big.txt", std::string(300000, 'a') + "\r");
+    const std::string small = dir.write("small.txt", "b\rc");
+    const std::string empty = dir.write("empty.txt", "");
+    EXPECT_EQ(readLines(big), std::vector<std::string>({ std::string(300000, 'a') }));
+    EXPECT_EQ(readLines(small), std::vector<std::string>({ "b", "c" }));
+    EXPECT_EQ(readLines(empty), std::vector<std::string>());
+    SourceChannel channel;
+    ASSERT_TRUE(channel.open(small));
+    EXPECT_EQ(channel.peek(1 << 20), "b\rc");
+    EXPECT_EQ(channel.identity(), existingIdentityOf(small));
+    channel.close();
+    EXPECT_FALSE(channel.identity()) << "nothing once closed";
+}

@@ -66,3 +66,48 @@ TEST(Overwrite, AFailureLeavesTheEarlierFileAsItWas)
     EXPECT_EQ(readFile(earlier), "earlier\r\n");
     EXPECT_EQ(entriesIn(dir.path()), 1u) << "the temporary file is removed";
 }
+
+namespace {
+
+std::size_t openDescriptors()
+{
+    return entriesIn("/proc/self/fd");
+}
+
+} // namespace
+
+// The writers of a batch share the folder of their destinations while one of them holds it;
+// a link is still followed into its own folder, and a missing folder is still named.
+TEST(Overwrite, WritersThatShareAFolderEachWriteTheirOwnFile)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.path("other"));
+    const std::string earlier = dir.write("b.txt", "earlier\r\n");
+    const std::string target = dir.write("other/target.txt", "old");
+    ASSERT_EQ(::symlink("other/target.txt", dir.path("link.txt").c_str()), 0);
+    const std::size_t openBefore = openDescriptors();
+    SharedFolders folders;
+    {
+        OverwriteWriter a, b, c;
+        ASSERT_TRUE(a.open(dir.path("a.txt"), FifoOpen::WaitForReader, &folders));
+        ASSERT_TRUE(b.open(earlier, FifoOpen::WaitForReader, &folders));
+        ASSERT_TRUE(c.open(dir.path("link.txt"), FifoOpen::WaitForReader, &folders));
+        EXPECT_EQ(openDescriptors(), openBefore + 5)
+            << "one folder for a and b, c's own, three files";
+        ASSERT_TRUE(a.write("A") && b.write("B") && c.write("C"));
+        ASSERT_TRUE(a.commit());
+        ASSERT_TRUE(b.commit()) << "the folder stays open for b once a is done";
+        ASSERT_TRUE(c.commit());
+    }
+    EXPECT_EQ(openDescriptors(), openBefore) << "the shared folder is closed with its last writer";
+    EXPECT_EQ(readFile(dir.path("a.txt")), "A");
+    EXPECT_EQ(readFile(earlier), "B");
+    EXPECT_EQ(readFile(target), "C");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.path("link.txt")));
+    EXPECT_EQ(entriesIn(dir.path()), 4u) << "no temporary is left";
+
+    OverwriteWriter missing;
+    EXPECT_FALSE(missing.open(dir.path("no/such/d.txt"), FifoOpen::WaitForReader, &folders));
+    EXPECT_EQ(missing.error().error, ENOENT);
+    EXPECT_EQ(missing.error().path, dir.path("no/such/d.txt"));
+}

@@ -111,3 +111,28 @@ TEST(SameFile, TheDescriptorThatAPathNames)
         EXPECT_EQ(descriptorNamed(c.path), c.fd) << c.path;
     ::close(fd);
 }
+
+// The destinations of a call are looked up through one object that remembers each folder: it
+// must give every path what a lookup of that path alone gives.
+TEST(SameFile, ManyLookupsGiveWhatEachGivesAlone)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.path("real"));
+    std::filesystem::create_directory(dir.path("other"));
+    ::symlink("real", dir.path("link").c_str());
+    ::symlink("real/target.txt", dir.path("dangling.txt").c_str());
+    ::symlink("other/there.txt", dir.path("to-there.txt").c_str());
+    dir.write("other/there.txt", "x");
+    dir.write("real/made.txt", "x");
+    const std::vector<std::string> paths = { dir.path("real/new.txt"), dir.path("link/new.txt"),
+        dir.path("other/new.txt"), dir.path("real/made.txt"), dir.path("link/made.txt"),
+        dir.path("dangling.txt"), dir.path("real/target.txt"), dir.path("to-there.txt"),
+        dir.path("no-folder/new.txt"), dir.path("no-folder/other.txt"), dir.path("real/"),
+        dir.path("real/made.txt/new.txt") };
+    FolderLookups lookups;
+    for (int round = 0; round < 2; ++round)
+        for (const std::string &path : paths)
+            EXPECT_EQ(lookups.identityOf(path), identityOf(path)) << path << ", round " << round;
+    EXPECT_NE(lookups.identityOf(dir.path("real/new.txt")),
+        lookups.identityOf(dir.path("other/new.txt")));
+}
