@@ -91,22 +91,12 @@ std::size_t processorCount()
 
 // What names a destination for comparing those of a call: the file it reaches, or the folder
 // and name it would be made as; else its path as written, made absolute.
-FileIdentity identity(const std::string &path)
+FileIdentity identity(const std::string &path, FolderLookups &folders)
 {
-    if (std::optional<FileIdentity> file = identityOf(path))
+    if (std::optional<FileIdentity> file = folders.identityOf(path))
         return *file;
     std::error_code error;
     return { 0, 0, std::filesystem::absolute(path, error).lexically_normal().string() };
-}
-
-std::uint64_t sizeOf(const std::string &path)
-{
-    struct stat st
-    {
-    };
-    return path != "-" && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)
-        ? std::uint64_t(st.st_size)
-        : 0;
 }
 
 struct Job
@@ -115,7 +105,11 @@ struct Job
     FileIdentity reaches; // the destination's identity, taken before any job writes
     std::string messages;
     int status = kSucceeded;
-    CommitBatch replaced { 1 }; // the job's replaced destination, until it is its turn
+    explicit Job(SharedFolders &folders)
+        : replaced(1, &folders)
+    {
+    }
+    CommitBatch replaced; // the job's replaced destination, until it is its turn
     bool done = false;
     bool skipped = false; // a stop signal came before it began
     bool refused = false; // its destination was refused; counted among the refused sources
@@ -204,18 +198,32 @@ int runSources(const Options &options, const CallContext &started)
             options.output ? *options.output : defaultDestination(source), started);
     }
 
+    SharedFolders sharedFolders; // where the jobs make their destinations
     std::vector<std::unique_ptr<Job>> jobs;
     std::vector<FileIdentity> reached; // by the destinations but "-"
     std::uint64_t total = 0;
+    SourceFiles sources;
+    FolderLookups folders;
+    std::error_code noFolder;
+    std::filesystem::path here = std::filesystem::current_path(noFolder);
+    if (noFolder)
+        here.clear();
     for (const std::string &source : options.sources) {
-        auto job = std::make_unique<Job>();
+        auto job = std::make_unique<Job>(sharedFolders);
         job->source = source;
-        job->destination = options.output ? *options.output : defaultDestination(source);
+        job->destination = options.output ? *options.output : defaultDestination(source, here);
         if (job->destination != "-") {
-            job->reaches = identity(job->destination);
+            job->reaches = identity(job->destination, folders);
             reached.push_back(job->reaches);
         }
-        total += sizeOf(source);
+        // One look at each source gives both its size for the bar and the file it is.
+        struct stat st
+        {
+        };
+        if (source != "-" && ::stat(source.c_str(), &st) == 0) {
+            sources.add({ st.st_dev, st.st_ino, {} });
+            total += S_ISREG(st.st_mode) ? std::uint64_t(st.st_size) : 0;
+        }
         jobs.push_back(std::move(job));
     }
 
@@ -226,7 +234,6 @@ int runSources(const Options &options, const CallContext &started)
     const BatchSize size = batchSizeFor(openFilesLimit(), openDescriptors(), wanted);
     const std::size_t workers = size.workers, ahead = size.ahead;
     CommitBatch placing(size.placing);
-    const SourceFiles sources(options.sources);
     // Sources that share a destination run in turn: an appended one gathers the records of
     // each, but a replaced one would lose the earlier result, so the later source is refused.
     const WriteMode mode = rowOf(options.operation).write;
@@ -235,7 +242,9 @@ int runSources(const Options &options, const CallContext &started)
     std::map<FileIdentity, std::string> written; // replaced destinations, with their source
 
     std::mutex lock;
-    std::condition_variable changed;
+    // Each waits only for what it needs: the main thread for the source whose turn it is, the
+    // jobs for room ahead of the turn, so that a file costs no wake-up of every thread.
+    std::condition_variable turnDone, roomAhead;
     std::size_t next = 0, shown = 0;
     std::atomic<std::uint64_t> bytesRead { 0 };
     auto work = [&] {
@@ -244,7 +253,7 @@ int runSources(const Options &options, const CallContext &started)
             std::string earlier; // the source whose result the destination holds
             {
                 std::unique_lock guard(lock);
-                changed.wait(guard, [&] { return next >= jobs.size() || next < shown + ahead; });
+                roomAhead.wait(guard, [&] { return next >= jobs.size() || next < shown + ahead; });
                 if (next >= jobs.size())
                     return;
                 i = next++;
@@ -280,7 +289,8 @@ int runSources(const Options &options, const CallContext &started)
             if (keepsWritten && job.status == kSucceeded && !job.skipped)
                 written.emplace(job.reaches, job.source);
             job.done = true;
-            changed.notify_all();
+            if (i == shown)
+                turnDone.notify_one();
         }
     };
     std::vector<std::thread> threads;
@@ -316,7 +326,7 @@ int runSources(const Options &options, const CallContext &started)
         std::unique_lock guard(lock);
         view.bar(0, 0);
         while (shown < jobs.size()) {
-            changed.wait_for(guard, kBarEvery);
+            turnDone.wait_for(guard, kBarEvery);
             // Each source's turn comes once it and every source before it are done, as if
             // they had been worked on one after another.
             const std::size_t before = shown;
@@ -340,7 +350,7 @@ int runSources(const Options &options, const CallContext &started)
                     place();
             }
             if (shown != before)
-                changed.notify_all();
+                roomAhead.notify_all();
             std::size_t finished = shown;
             for (std::size_t i = shown; i < jobs.size(); ++i)
                 finished += jobs[i]->done;

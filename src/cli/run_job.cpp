@@ -48,12 +48,13 @@ void report(const CallContext &call, const std::string &message)
 }
 
 // Whether writing the destination would change the source being read. stream: the descriptor
-// that the destination is, if it is one.
-bool isTheSource(
-    const std::string &source, const std::string &destination, std::optional<int> stream)
+// that the destination is, if it is one; reached: the file that the destination names, if any.
+bool isTheSource(const std::string &source, const SourceChannel &src, std::optional<int> stream,
+    const std::optional<FileIdentity> &reached)
 {
+    // The file opened for reading is the one compared, as it was found at its opening.
     if (source != "-" && !stream)
-        return sameFile(destination, source);
+        return reached && reached == src.identity();
     // A stream is the source only as a regular file: a terminal or a pipe may be both.
     auto regular = [](int fd) {
         struct stat st
@@ -66,8 +67,8 @@ bool isTheSource(
     if (stream && !regular(*stream))
         return false;
     const std::optional<FileIdentity> read
-        = source == "-" ? identityOf(STDIN_FILENO) : existingIdentityOf(source);
-    return read && read == (stream ? identityOf(*stream) : existingIdentityOf(destination));
+        = source == "-" ? identityOf(STDIN_FILENO) : src.identity();
+    return read && read == (stream ? identityOf(*stream) : reached);
 }
 
 // Whether the two encodings could give this source different bytes; when not, the pass that
@@ -98,11 +99,17 @@ bool encodingMatters(const Options &options, SourceChannel &src)
 
 std::string defaultDestination(const std::string &source)
 {
+    std::error_code ec;
+    const std::filesystem::path here = std::filesystem::current_path(ec);
+    return defaultDestination(source, ec ? std::filesystem::path() : here);
+}
+
+std::string defaultDestination(const std::string &source, const std::filesystem::path &here)
+{
     // The rule takes the full path, as the window does with the file it loads; the name it
     // gives is then put after the source's folder as typed, in which it lies.
-    std::error_code ec;
-    const std::string full = std::filesystem::absolute(source, ec).string();
-    const std::u32string fullPath = decodeUtf8Escaped(ec ? source : full);
+    const std::u32string fullPath
+        = decodeUtf8Escaped(here.empty() ? source : (here / source).string());
     const std::u32string typed = decodeUtf8Escaped(source);
     std::u32string destination(folderPartOf(typed));
     destination += fileNameOf(destinationFor(fullPath, fullPath));
@@ -124,16 +131,13 @@ std::vector<std::pair<std::size_t, std::string>> placeBatch(CommitBatch &batch)
     return unplaced;
 }
 
-SourceFiles::SourceFiles(const std::vector<std::string> &sources)
+void SourceFiles::add(const FileIdentity &file)
 {
-    for (const std::string &source : sources)
-        if (const auto file = source != "-" ? existingIdentityOf(source) : std::nullopt)
-            m_files.insert(*file);
+    m_files.insert(file);
 }
 
-bool SourceFiles::holds(const std::string &path) const
+bool SourceFiles::holds(const std::optional<FileIdentity> &file) const
 {
-    const auto file = path != "-" ? existingIdentityOf(path) : std::nullopt;
     return file && m_files.contains(*file);
 }
 
@@ -168,13 +172,16 @@ int runJob(const Options &options, const std::string &source, const std::string 
         report(call, text::cannotOpenSource(source, src.error().error));
         return kFileFailed;
     }
-    if (isTheSource(source, destination, stream)) {
+    // One look at what the destination names serves both checks below.
+    const std::optional<FileIdentity> reached
+        = stream ? std::nullopt : existingIdentityOf(destination);
+    if (isTheSource(source, src, stream, reached)) {
         report(call, text::destinationIsSource(destination));
         if (call.destinationRefused)
             *call.destinationRefused = true;
         return kFileFailed;
     }
-    if (!stream && call.sources && call.sources->holds(destination)) {
+    if (!stream && call.sources && call.sources->holds(reached)) {
         report(call, text::destinationIsAnotherSource(destination));
         if (call.destinationRefused)
             *call.destinationRefused = true;

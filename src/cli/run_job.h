@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,8 +28,8 @@ inline constexpr int kFileFailed = 2;
 class SourceFiles
 {
 public:
-    explicit SourceFiles(const std::vector<std::string> &sources);
-    bool holds(const std::string &path) const;
+    void add(const FileIdentity &file);
+    bool holds(const std::optional<FileIdentity> &file) const;
 
 private:
     std::set<FileIdentity> m_files;
@@ -64,5 +65,8 @@ std::vector<std::pair<std::size_t, std::string>> placeBatch(CommitBatch &batch);
 
 // The destination that the window proposes for source.
 std::string defaultDestination(const std::string &source);
+// The same from the current folder here, known already (empty where it cannot be known: the
+// source is then taken as typed), for many sources at once.
+std::string defaultDestination(const std::string &source, const std::filesystem::path &here);
 
 } // namespace quendo::cli
