@@ -499,11 +499,11 @@ __attribute__((target("avx2"))) std::size_t FindReplaceCore::wholeLinesAvx2(
     const std::size_t m = m_find.size();
     const std::size_t offsets[3] = { 0, 1, m - 1 };
     // In UTF-8, unless no wider character folds to a letter of the find text, a line with
-    // the lead bytes of those characters is searched the careful way too.
+    // the lead bytes of those characters is made the careful way, by wholeLine.
     const bool wideFolds = m_utf8 && !m_rawDetection;
-    const auto isCandidate = [&](std::size_t i) {
-        if (wideFolds && (base[i] == 0xC5 || base[i] == 0xE2))
-            return true;
+    const auto isWide
+        = [&](std::size_t i) { return wideFolds && (base[i] == 0xC5 || base[i] == 0xE2); };
+    const auto probesFit = [&](std::size_t i) {
         if (i + m > size)
             return false;
         for (int k = 0; k < 3; ++k) {
@@ -521,14 +521,15 @@ __attribute__((target("avx2"))) std::size_t FindReplaceCore::wholeLinesAvx2(
     const __m256i wide0 = _mm256_set1_epi8(static_cast<char>(0xC5));
     const __m256i wide1 = _mm256_set1_epi8(static_cast<char>(0xE2));
 
-    // First the lines' ends, each with whether its line may hold the find text: a window
-    // whose first, second and last bytes fit. A window that begins in one line and ends in
-    // the next only sends a line the careful way for nothing.
+    // First the lines' ends and the windows whose first, second and last bytes fit ignoring
+    // case: only those can begin a match. A window may span a line end; the line's own check
+    // leaves it out.
     m_lineEnds.clear();
-    bool maybe = false;
-    std::size_t flaggedBytes = 0, lineStart = 0;
+    m_candidates.clear();
+    bool careful = false;
+    std::size_t carefulBytes = 0, lineStart = 0;
     for (std::size_t at = 0; at < size; at += 32) {
-        std::uint32_t crMask = 0, hits = 0;
+        std::uint32_t crMask = 0, hits = 0, wide = 0;
         if (at + 32 + m - 1 <= size) {
             const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(base + at));
             crMask = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, crs)));
@@ -540,68 +541,100 @@ __attribute__((target("avx2"))) std::size_t FindReplaceCore::wholeLinesAvx2(
                     _mm256_or_si256(
                         _mm256_cmpeq_epi8(b, want[k][0]), _mm256_cmpeq_epi8(b, want[k][1])));
             }
-            if (wideFolds)
-                all = _mm256_or_si256(
-                    all, _mm256_or_si256(_mm256_cmpeq_epi8(v, wide0), _mm256_cmpeq_epi8(v, wide1)));
             hits = static_cast<std::uint32_t>(_mm256_movemask_epi8(all));
+            if (wideFolds)
+                wide = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+                    _mm256_or_si256(_mm256_cmpeq_epi8(v, wide0), _mm256_cmpeq_epi8(v, wide1))));
         } else {
             for (std::size_t i = at; i < size && i < at + 32; ++i) {
                 crMask |= std::uint32_t(base[i] == '\r') << (i - at);
-                hits |= std::uint32_t(isCandidate(i)) << (i - at);
+                hits |= std::uint32_t(probesFit(i)) << (i - at);
+                wide |= std::uint32_t(isWide(i)) << (i - at);
             }
         }
+        for (; hits != 0; hits &= hits - 1)
+            m_candidates.push_back(at + std::size_t(__builtin_ctz(hits)));
         for (; crMask != 0; crMask &= crMask - 1) {
-            const unsigned bit = unsigned(__builtin_ctz(crMask));
-            // The windows up to the CR begin in this line.
+            // The bytes up to the CR are this line's.
             const std::uint32_t upToCr = crMask ^ (crMask - 1);
-            maybe = maybe || (hits & upToCr) != 0;
-            hits &= ~upToCr;
-            const std::size_t cr = at + bit;
-            m_lineEnds.push_back({ cr, maybe });
-            if (maybe)
-                flaggedBytes += cr - lineStart;
-            maybe = false;
+            careful = careful || (wide & upToCr) != 0;
+            wide &= ~upToCr;
+            const std::size_t cr = at + std::size_t(__builtin_ctz(crMask));
+            m_lineEnds.push_back({ cr, careful });
+            if (careful)
+                carefulBytes += cr - lineStart;
+            careful = false;
             lineStart = cr + 1;
         }
-        maybe = maybe || hits != 0;
+        careful = careful || wide != 0;
     }
     if (m_lineEnds.empty())
         return 0;
 
-    // Then the records, through one pointer into room made for them: a line that may hold the
-    // find text grows by at most a replacement for each m of its bytes.
+    // Then the records, through one pointer into room made for them: each window may become
+    // a replacement, and a careful line grows by at most one for each m of its bytes.
     const std::size_t growth = m_replacement.size() > m ? m_replacement.size() - m : 0;
     const std::size_t old = out.size();
-    char *const room = roomAtEnd(
-        out, size + 2 * m_lineEnds.size() + (flaggedBytes / m + m_lineEnds.size()) * growth + 64);
+    char *const room = roomAtEnd(out,
+        size + 2 * m_lineEnds.size()
+            + (m_candidates.size() + carefulBytes / m + m_lineEnds.size()) * growth + 64);
     char *w = room;
-    ends.reserve(ends.size() + m_lineEnds.size());
+    const auto *pattern = reinterpret_cast<const unsigned char *>(m_foldedFind.data());
+    const auto *exact = reinterpret_cast<const unsigned char *>(m_find.data());
+    // Counted in locals and written through plain pointers: the members would be read again
+    // after every byte written, since bytes may alias anything.
+    const std::size_t firstEnd = ends.size();
+    ends.resize(firstEnd + m_lineEnds.size());
+    std::size_t *endAt = ends.data() + firstEnd;
+    const std::size_t *const candidates = m_candidates.data();
+    const std::size_t candidateCount = m_candidates.size();
+    const unsigned char *const fold = m_fold.data();
+    const char *const replacement = m_replacement.data();
+    const std::size_t replacementSize = m_replacement.size();
+    std::int64_t lines = 0, matches = 0;
+    std::size_t next = 0; // the first candidate not yet looked at
     lineStart = 0;
     for (const LineEnd &end : m_lineEnds) {
-        const std::string_view line(text.data() + lineStart, end.cr - lineStart);
-        if (end.maybe) {
+        while (next < candidateCount && candidates[next] < lineStart)
+            ++next;
+        if (end.careful) {
             m_lineOut.clear();
-            wholeLine(line, m_lineOut);
+            wholeLine(text.substr(lineStart, end.cr - lineStart), m_lineOut);
             std::memcpy(w, m_lineOut.data(), m_lineOut.size());
             w += m_lineOut.size();
         } else {
-            // No window of the line fits the probes: no match, exact or ignoring case.
-            ++m_lines;
-            std::size_t i = 0;
-            for (; i < line.size() && size - (lineStart + i) >= 32; i += 32)
-                _mm256_storeu_si256(reinterpret_cast<__m256i *>(w + i),
-                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(line.data() + i)));
-            if (i < line.size())
-                std::memcpy(w + i, line.data() + i, line.size() - i);
-            w += line.size();
+            // As wholeLine does: each window that matches ignoring case detects, and an exact
+            // one after what was replaced is replaced.
+            ++lines;
+            bool detected = false;
+            std::size_t copied = lineStart;
+            for (; next < candidateCount && candidates[next] + m <= end.cr; ++next) {
+                const std::size_t pos = candidates[next];
+                std::size_t j = 1;
+                while (j + 1 < m && fold[base[pos + j]] == pattern[j])
+                    ++j;
+                if (j + 1 < m)
+                    continue;
+                detected = true;
+                if (pos >= copied && std::memcmp(base + pos, exact, m) == 0) {
+                    w = copyInBlocksAvx2(text.data() + copied, pos - copied, size - copied, w);
+                    std::memcpy(w, replacement, replacementSize);
+                    w += replacementSize;
+                    copied = pos + m;
+                }
+            }
+            matches += detected ? 1 : 0;
+            w = copyInBlocksAvx2(text.data() + copied, end.cr - copied, size - copied, w);
         }
         std::memcpy(w, "\r\n", 2);
         w += 2;
-        ends.push_back(old + std::size_t(w - room));
+        *endAt++ = old + std::size_t(w - room);
         lineStart = end.cr + 1;
         if (lineStart < size && base[lineStart] == '\n')
             ++lineStart;
     }
+    m_lines += lines;
+    m_matches += matches;
     out.resize(old + std::size_t(w - room));
     return lineStart;
 }

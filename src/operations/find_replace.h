@@ -63,17 +63,18 @@ private:
     // the way, as in the code page: an ASCII find text matches nothing beyond ASCII there.
     bool detectsRaw(std::string_view line) const;
     void detect(std::string_view part);
-    // The block path of wholeLines: the whole text searched 32 windows a step for the lines
-    // that may hold the find text, and only those searched again, one by one; only where the
-    // processor has AVX2 and the probes stand for every match ignoring case.
+    // The block path of wholeLines: the whole text searched 32 windows a step for the windows
+    // whose probes fit, then each line made from those in it; only where the processor has
+    // AVX2 and the probes stand for every match ignoring case.
     std::size_t wholeLinesAvx2(
         std::string_view text, std::string &out, std::vector<std::size_t> &ends);
     struct LineEnd
     {
         std::size_t cr; // where the line's CR is
-        bool maybe; // whether the line may hold the find text
+        bool careful; // in UTF-8, a line with characters that fold to ASCII letters
     };
     std::vector<LineEnd> m_lineEnds;
+    std::vector<std::size_t> m_candidates; // where the windows whose probes fit begin
     std::string m_lineOut;
     void replace(std::string_view part, std::string &out);
     std::size_t exactTailState(std::string_view text) const;

@@ -81,7 +81,11 @@ __attribute__((target("avx2,popcnt"))) std::size_t LineNumberingCore::wholeLines
     const std::size_t old = out.size();
     char *const room = roomAtEnd(out, size + lines * (kPrefixSize + 4) + 64);
     char *w = room;
-    ends.reserve(ends.size() + lines);
+    // Written through a plain pointer: the vector's own would be read again after every byte
+    // written, since bytes may alias anything.
+    const std::size_t firstEnd = ends.size();
+    ends.resize(firstEnd + lines);
+    std::size_t *endAt = ends.data() + firstEnd;
     std::size_t lineStart = 0;
     for (std::size_t at = 0; at < size; at += 32) {
         for (std::uint32_t mask = crMaskAvx2(base + at, size - at); mask != 0; mask &= mask - 1) {
@@ -91,20 +95,10 @@ __attribute__((target("avx2,popcnt"))) std::size_t LineNumberingCore::wholeLines
             _mm256_storeu_si256(reinterpret_cast<__m256i *>(w),
                 _mm256_loadu_si256(reinterpret_cast<const __m256i *>(m_prefix + m_first)));
             w += kPrefixSize - m_first;
-            // Stored in whole blocks where the text has them: the next record writes over the
-            // excess.
-            const std::size_t length = cr - lineStart;
-            const char *p = base + lineStart;
-            std::size_t i = 0;
-            for (; i < length && size - (lineStart + i) >= 32; i += 32)
-                _mm256_storeu_si256(reinterpret_cast<__m256i *>(w + i),
-                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i)));
-            if (i < length)
-                std::memcpy(w + i, p + i, length - i);
-            w += length;
+            w = copyInBlocksAvx2(base + lineStart, cr - lineStart, size - lineStart, w);
             std::memcpy(w, "\r\n\r\n", 4);
             w += 4;
-            ends.push_back(old + std::size_t(w - room));
+            *endAt++ = old + std::size_t(w - room);
             lineStart = cr + 1;
             if (lineStart < size && base[lineStart] == '\n')
                 ++lineStart;

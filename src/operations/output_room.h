@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 #ifdef __SSE2__
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 namespace quendo {
@@ -76,6 +76,22 @@ inline char *copyWithLineEndsSse2(
 // Thirty-two bytes a step, each eight of them widened by one shuffle whatever their c, so that
 // no branch depends on where the lines end. Only where the processor has AVX2.
 char *copyWithLineEndsAvx2(const char *p, const char *end, char c, char *w, std::int64_t &met);
+
+// Copies length bytes from p to w in 32-byte blocks while readable (at least length) bytes
+// from p hold a whole block, the rest as it is; returns the end of what was copied. The
+// blocks may write up to 31 bytes past it, for the next copy to write over: a copy that cost
+// the same whatever the length. Only where the processor has AVX2.
+__attribute__((target("avx2"))) inline char *copyInBlocksAvx2(
+    const char *p, std::size_t length, std::size_t readable, char *w)
+{
+    std::size_t i = 0;
+    for (; i < length && readable - i >= 32; i += 32)
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(w + i),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i)));
+    if (i < length)
+        std::memcpy(w + i, p + i, length - i);
+    return w + length;
+}
 #endif
 
 // Whether this processor runs the AVX2 paths; asked once.
