@@ -212,7 +212,7 @@ bool LineOutput::endRecord()
 {
     m_buffer += kRecordEnd;
     m_ends.push_back(m_buffer.size());
-    return (m_buffer.size() < kOutputChunk && m_ends.size() < kRecordsPerWrite) || flush();
+    return recordsEnded();
 }
 
 bool LineOutput::flush()

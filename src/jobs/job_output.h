@@ -183,6 +183,12 @@ public:
     void lineRead(std::string_view) { }
     bool partWritten() { return m_buffer.size() < kOutputChunk || flush(); }
     bool endRecord();
+    // Records put in out() whole, each end in recordEnds(); recordsEnded() after them.
+    RecordEnds &recordEnds() { return m_ends; }
+    bool recordsEnded()
+    {
+        return (m_buffer.size() < kOutputChunk && m_ends.size() < kRecordsPerWrite) || flush();
+    }
     void dropLine() { m_buffer.resize(m_ends.empty() ? 0 : m_ends.back()); }
     bool end() { return m_buffer.empty() || flush(); }
 

@@ -17,6 +17,7 @@
 #include "textfiles/source_channel.h"
 
 #include <chrono>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -145,24 +146,52 @@ RunEnd runChunks(SourceChannel &source, Core &core, Sink &sink, Pacer &pacer,
 // lets go of what it holds of it; end(), once the source has ended, whether read to its end or
 // not. Each false when the output could not go. A pause, when the budget is spent, comes
 // between two lines; so does the end of a run by a stop signal, after end().
+//
+// A core with wholeLines(text, out, ends) and a sink with recordEnds() and recordsEnded() take
+// the whole lines buffered at once: the core puts the records, each with its CR LF, in out()
+// and their ends in recordEnds(), and recordsEnded() follows; lineRead() is not called for
+// those lines. The line that the buffer's end cuts goes the way above.
 template<class Core, class Sink>
 RunEnd runLines(SourceChannel &source, Core &core, Sink &sink, Pacer &pacer)
 {
     // A core may take a line that is whole in the source's buffer, the usual case, at once.
-    constexpr bool takesWholeLines = requires(std::string_view line)
+    constexpr bool takesWholeLine = requires(std::string_view line)
     {
         core.wholeLine(line, sink.out());
     };
+    constexpr bool takesWholeLines = requires(std::string_view text)
+    {
+        core.wholeLines(text, sink.out(), sink.recordEnds());
+        {
+            sink.recordsEnded()
+            } -> std::same_as<bool>;
+    };
+    // The most bytes given to wholeLines at once: each record takes at least one of them, so
+    // that a text of empty lines gives at most this many records between two writes.
+    constexpr std::size_t kWholeLinesPiece = 1 << 16;
     bool pauseOwed = false;
     while (!source.atEnd()) {
         if (pauseOwed && !pacer.pauseNow())
             return RunEnd::Stopped;
         const std::size_t before = source.offset();
+        if constexpr (takesWholeLines) {
+            const std::string_view text = source.buffered().substr(0, kWholeLinesPiece);
+            const std::size_t taken = core.wholeLines(text, sink.out(), sink.recordEnds());
+            if (taken != 0) {
+                source.consumeLines(taken);
+                if (!sink.recordsEnded())
+                    return RunEnd::SinkFailed;
+                if (stopSignal() != 0)
+                    return sink.end() ? RunEnd::Stopped : RunEnd::SinkFailed;
+                pauseOwed = pacer.due(source.offset() - before);
+                continue;
+            }
+        }
         bool ended = false;
         std::string_view part = source.linePart(ended);
         sink.lineRead(part);
         bool whole = false;
-        if constexpr (takesWholeLines) {
+        if constexpr (takesWholeLine) {
             if (ended) {
                 core.wholeLine(part, sink.out());
                 whole = true;

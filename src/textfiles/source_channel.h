@@ -51,6 +51,20 @@ public:
     // the source ends first. For a look at a source's beginning, which a pipe gives only once.
     std::string_view peek(std::size_t count);
     void consume(std::size_t count) { m_pos += count; }
+    // Consumes count bytes that end at a line's end: when the last of them is a CR, an LF right
+    // after it, here or at the start of the next read, is consumed as that line's end.
+    void consumeLines(std::size_t count)
+    {
+        m_pos += count;
+        if (count == 0 || m_buffer[m_pos - 1] != '\r')
+            return;
+        if (m_pos < m_len) {
+            if (m_buffer[m_pos] == '\n')
+                ++m_pos;
+        } else {
+            m_skipLf = true;
+        }
+    }
 
     bool failed() const { return m_error.error != 0; }
     const FileError &error() const { return m_error; }

@@ -3,6 +3,7 @@
 
 // The run driver: lines by the line rule however the source's reads fall, the pauses between
 // lines and chunks, and how a pause, the sink or the source ends a run.
+#include "operations/find_replace.h"
 #include "operations/line_numbering.h"
 #include "operations/run_driver.h"
 #include "operations/unix_to_windows.h"
@@ -10,7 +11,9 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <random>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -94,6 +97,158 @@ TEST(RunLines, FollowTheLineRuleHoweverTheReadsFall)
         EXPECT_EQ(text.text(), c.records);
         EXPECT_EQ(text.records(), c.count);
     }
+}
+
+// A line sink that also takes the records of many whole lines at once, as the command line's
+// does; refuses from the write numbered refuseAt on, a write being each hand-over.
+class WholeRecordText
+{
+public:
+    explicit WholeRecordText(int refuseAt = 0)
+        : m_refuseAt(refuseAt)
+    {
+    }
+    std::string &out() { return m_text; }
+    void lineRead(std::string_view) { }
+    bool partWritten() { return true; }
+    bool endRecord()
+    {
+        m_text += kRecordEnd;
+        m_ends.push_back(m_text.size());
+        return handOver();
+    }
+    std::vector<std::size_t> &recordEnds() { return m_ends; }
+    bool recordsEnded() { return handOver(); }
+    void dropLine() { m_text.resize(m_ends.empty() ? 0 : m_ends.back()); }
+    bool end() { return true; }
+
+    std::vector<std::size_t> ends; // every record's end, as handed over
+    int writes = 0;
+
+private:
+    bool handOver()
+    {
+        ends.insert(ends.end(), m_ends.begin(), m_ends.end());
+        m_ends.clear();
+        return ++writes != m_refuseAt;
+    }
+    std::string m_text;
+    std::vector<std::size_t> m_ends;
+    int m_refuseAt;
+};
+
+// A source read in these pieces, written by a thread as the run reads them, as a pipe gives them.
+class PieceSource
+{
+public:
+    explicit PieceSource(std::vector<std::string> pieces)
+        : m_pieces(std::move(pieces))
+    {
+        int fds[2];
+        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds), 0);
+        m_fd = fds[0];
+        m_writer = std::thread([this, fd = fds[1]] {
+            for (const std::string &p : m_pieces)
+                if (::write(fd, p.data(), p.size()) != ssize_t(p.size()))
+                    break;
+            ::close(fd);
+        });
+        channel.attach(m_fd, "pieces");
+    }
+    ~PieceSource()
+    {
+        channel.close();
+        ::close(m_fd);
+        m_writer.join();
+    }
+
+    SourceChannel channel;
+
+private:
+    std::vector<std::string> m_pieces;
+    int m_fd = -1;
+    std::thread m_writer;
+};
+
+// The records and their ends that the per-line way gives for text.
+template<class Core>
+std::pair<std::string, std::vector<std::size_t>> perLine(Core &&core, std::string_view text)
+{
+    std::string records;
+    std::vector<std::size_t> ends;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t cr = text.find('\r', at);
+        const std::size_t lineEnd = cr == std::string_view::npos ? text.size() : cr;
+        core.beginLine(records);
+        core.feedLine(text.substr(at, lineEnd - at), records);
+        core.endLine(records);
+        records += kRecordEnd;
+        ends.push_back(records.size());
+        at = lineEnd + 1;
+        if (cr != std::string_view::npos && at < text.size() && text[at] == '\n')
+            ++at;
+    }
+    return { records, ends };
+}
+
+TEST(RunLines, WholeLinesAtOnceGiveTheRecordsOfTheLineRuleHoweverTheReadsFall)
+{
+    // Lines of every kind, a CR at the edge of a piece of the buffer given to the core at once
+    // (64 KiB) with its LF beyond, and a line longer than such a piece.
+    std::mt19937 random(7);
+    std::string text;
+    const char *const ends[] = { "\r", "\r\n", "\n", "\r\r\n", "" };
+    while (text.size() < 300000) {
+        text.append(random() % 40, "abcalphaALPHA\xc3\xa0 "[random() % 20]);
+        text += ends[random() % 5];
+    }
+    text.replace(65535 - 2, 5, "ab\r\nc");
+    text.append(100000, 'x');
+    text += "\r\nz";
+    const std::pair<std::size_t, std::size_t> pieceSizes[]
+        = { { 1, 7 }, { 1, 4096 }, { 60000, 200000 }, { 200000, 200000 } };
+    for (const auto &[least, most] : pieceSizes) {
+        SCOPED_TRACE("pieces of " + std::to_string(least) + " to " + std::to_string(most));
+        std::vector<std::string> pieces;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t n = least + random() % (most - least + 1);
+            pieces.push_back(text.substr(at, n));
+            at += n;
+        }
+        const auto check = [&](auto make, auto reported) {
+            const auto [records, recordEnds] = perLine(make(), text);
+            auto core = make();
+            PieceSource source(pieces);
+            WholeRecordText sink;
+            NoPauses noPauses;
+            EXPECT_EQ(runLines(source.channel, core, sink, noPauses), RunEnd::Done);
+            EXPECT_EQ(sink.out(), records);
+            EXPECT_EQ(sink.ends, recordEnds);
+            EXPECT_EQ(reported(core), std::int64_t(recordEnds.size()));
+        };
+        check([] { return LineNumberingCore(); }, [](auto &core) { return core.reported(); });
+        check([] { return FindReplaceCore("alpha", "ALFA"); },
+            [](auto &core) { return core.lines(); });
+        check([] { return FindReplaceCore("\xc3\xa0", "X", Encoding::Utf8); },
+            [](auto &core) { return core.lines(); });
+    }
+}
+
+TEST(RunLines, ASinkThatRefusesWholeRecordsEndsTheRunThere)
+{
+    std::string text;
+    for (int i = 0; i < 100000; ++i)
+        text += "line\r\n";
+    std::vector<std::string> pieces;
+    for (std::size_t at = 0; at < text.size(); at += 60000)
+        pieces.push_back(text.substr(at, 60000));
+    PieceSource source(pieces);
+    LineNumberingCore numbers;
+    WholeRecordText sink(2);
+    NoPauses noPauses;
+    EXPECT_EQ(runLines(source.channel, numbers, sink, noPauses), RunEnd::SinkFailed);
+    EXPECT_EQ(sink.writes, 2);
+    EXPECT_EQ(sink.out(), perLine(LineNumberingCore(), text.substr(0, sink.ends.size() * 6)).first);
 }
 
 TEST(RunLines, PauseBetweenLinesOnly)
