@@ -35,17 +35,8 @@ std::size_t LineNumberingCore::wholeLines(
 std::size_t LineNumberingCore::wholeLinesPlain(
     std::string_view text, std::string &out, std::vector<std::size_t> &ends)
 {
-    for (std::size_t at = 0;;) {
-        const std::size_t cr = text.find('\r', at);
-        if (cr == std::string_view::npos)
-            return at;
-        wholeLine(text.substr(at, cr - at), out);
-        out += kRecordEnd;
-        ends.push_back(out.size());
-        at = cr + 1;
-        if (at < text.size() && text[at] == '\n')
-            ++at;
-    }
+    return eachWholeLine(
+        text, out, ends, [this](std::string_view line, std::string &to) { wholeLine(line, to); });
 }
 
 #ifdef __SSE2__
