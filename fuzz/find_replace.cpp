@@ -62,13 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     expect(whole.lines() == std::int64_t(lines.size()) && parts.lines() == whole.lines(),
         "lines() is not the lines ended");
     // Whole lines at once: the records that the lines one by one gave.
-    std::string records;
-    std::vector<std::size_t> recordEnds;
-    for (const std::string_view line : reference::linesOf(rest)) {
-        records += reference::replacedLine(line, find, replacement);
-        records += "\r\n";
-        recordEnds.push_back(records.size());
-    }
+    const auto expectedRecords = reference::replacedRecords(rest, find, replacement);
+    const std::string &records = expectedRecords.first;
+    const std::vector<std::size_t> &recordEnds = expectedRecords.second;
     expectWholeLinesAgree<FindReplaceCore>([&] { return FindReplaceCore(find, replacement); }, rest,
         data[2], records, recordEnds,
         [&](const FindReplaceCore &blocks) {

@@ -160,6 +160,19 @@ inline std::string replaceRecord(std::string_view line, std::string_view find, s
     return replacedLine(line, find, by).append(kLineEnd);
 }
 
+// The records of every whole line of text, each with every exact match replaced, and the offset
+// just past each record.
+inline std::pair<std::string, std::vector<std::size_t>> replacedRecords(
+    std::string_view text, std::string_view find, std::string_view by)
+{
+    std::pair<std::string, std::vector<std::size_t>> records;
+    for (const std::string_view line : linesOf(text)) {
+        records.first += replaceRecord(line, find, by);
+        records.second.push_back(records.first.size());
+    }
+    return records;
+}
+
 // The numbered line: its number, ':', TAB, the line and the CR LF that ends the numbered text.
 inline std::string numberedLine(std::int64_t number, std::string_view line)
 {
