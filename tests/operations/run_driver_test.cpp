@@ -198,8 +198,9 @@ TEST(RunLines, WholeLinesAtOnceGiveTheRecordsOfTheLineRuleHoweverTheReadsFall)
     std::mt19937 random(7);
     std::string text;
     const char *const ends[] = { "\r", "\r\n", "\n", "\r\r\n", "" };
+    const std::string_view bytes = "abcalphaALPHA\xc3\xa0 ";
     while (text.size() < 300000) {
-        text.append(random() % 40, "abcalphaALPHA\xc3\xa0 "[random() % 20]);
+        text.append(random() % 40, bytes[random() % bytes.size()]);
         text += ends[random() % 5];
     }
     text.replace(65535 - 2, 5, "ab\r\nc");
