@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quendo {
@@ -60,6 +61,19 @@ std::vector<std::string> edgeSources(char c)
         }
     }
     return sources;
+}
+
+// The whole-lines path of one core against the plain loop of another made alike, on text: the
+// same bytes after what out held, the same record ends, the same place left and line count.
+template<class Core> void expectWholeLinesAgree(Core &plain, Core &blocks, std::string_view text)
+{
+    std::string expected = "before", got = "before";
+    std::vector<std::size_t> expectedEnds, ends;
+    const std::size_t plainTaken = plain.wholeLinesPlain(text, expected, expectedEnds);
+    ASSERT_EQ(blocks.wholeLines(text, got, ends), plainTaken);
+    ASSERT_EQ(got, expected);
+    ASSERT_EQ(ends, expectedEnds);
+    ASSERT_EQ(blocks.lines(), plain.lines());
 }
 
 } // namespace
@@ -131,13 +145,7 @@ TEST(BlockPaths, NumberingWholeLinesGivesThePlainLoopsRecords)
     for (const std::string &text : sources) {
         SCOPED_TRACE(std::to_string(text.size()) + " bytes");
         LineNumberingCore plain, blocks;
-        std::string expected = "before", got = "before";
-        std::vector<std::size_t> expectedEnds, ends;
-        const std::size_t plainTaken = plain.wholeLinesPlain(text, expected, expectedEnds);
-        ASSERT_EQ(blocks.wholeLines(text, got, ends), plainTaken);
-        ASSERT_EQ(got, expected);
-        ASSERT_EQ(ends, expectedEnds);
-        ASSERT_EQ(blocks.lines(), plain.lines());
+        expectWholeLinesAgree(plain, blocks, text);
     }
 }
 
@@ -170,13 +178,7 @@ TEST(BlockPaths, FindAndReplaceWholeLinesGivesThePlainLoopsRecords)
             const std::string_view part = std::string_view(text).substr(0, size);
             FindReplaceCore plain(c.find, c.replacement, c.encoding);
             FindReplaceCore blocks(c.find, c.replacement, c.encoding);
-            std::string expected = "before", got = "before";
-            std::vector<std::size_t> expectedEnds, ends;
-            const std::size_t plainTaken = plain.wholeLinesPlain(part, expected, expectedEnds);
-            ASSERT_EQ(blocks.wholeLines(part, got, ends), plainTaken);
-            ASSERT_EQ(got, expected);
-            ASSERT_EQ(ends, expectedEnds);
-            ASSERT_EQ(blocks.lines(), plain.lines());
+            expectWholeLinesAgree(plain, blocks, part);
             ASSERT_EQ(blocks.matches(), plain.matches());
         }
     }
