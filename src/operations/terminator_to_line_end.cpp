@@ -73,18 +73,20 @@ void TerminatorToLineEndCore::feedUtf8(std::string_view in, std::string &out)
     // The terminator begins with ASCII or a lead byte, and such a byte always begins a
     // character: a match of its bytes is a match of the character. One byte is the code
     // page's case.
-    if (m_terminator.size() == 1)
+    if (m_terminator.size() == 1) {
         appendWithLineEnds(body, m_terminator[0], out, m_terminators);
-    for (std::size_t at = 0; m_terminator.size() > 1;) {
-        const std::size_t t = body.find(m_terminator, at);
-        if (t == std::string_view::npos) {
-            out.append(body.substr(at));
-            break;
+    } else {
+        for (std::size_t at = 0;;) {
+            const std::size_t t = body.find(m_terminator, at);
+            if (t == std::string_view::npos) {
+                out.append(body.substr(at));
+                break;
+            }
+            out.append(body.substr(at, t - at));
+            out.append("\r\n", 2);
+            ++m_terminators;
+            at = t + m_terminator.size();
         }
-        out.append(body.substr(at, t - at));
-        out.append("\r\n", 2);
-        ++m_terminators;
-        at = t + m_terminator.size();
     }
     m_steps += static_cast<std::int64_t>(utf8CharacterCount(body));
     m_last.assign(lastUtf8Character(body));
