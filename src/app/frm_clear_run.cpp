@@ -23,6 +23,7 @@
 #include <functional>
 #include <limits>
 #include <new>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -40,7 +41,7 @@ std::int32_t clamp32(std::int64_t value)
         std::min<std::int64_t>(value, std::numeric_limits<std::int32_t>::max()));
 }
 
-QByteArray view(const std::string &bytes)
+QByteArray view(std::string_view bytes)
 {
     return QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
 }
@@ -113,11 +114,9 @@ public:
         // The write and the views' growth each take a while with many lines: the window
         // answers between them.
         m_w.m_surface.keepAnswering();
-        m_w.m_c.ed_file.appendBytes(
-            QByteArray::fromRawData(asRead.data(), qsizetype(asRead.size())));
+        m_w.m_c.ed_file.appendBytes(view(asRead));
         if (!preview.empty())
-            m_w.m_c.ed_file_new.appendBytes(
-                QByteArray::fromRawData(preview.data(), qsizetype(preview.size())));
+            m_w.m_c.ed_file_new.appendBytes(view(preview));
         m_showProgress(done);
     }
     void writeFailed(const JobOutcome &outcome, const std::string &path) override
