@@ -274,12 +274,7 @@ void FixedLengthCore::feedUtf8(std::string_view in, std::string &out)
     const std::int64_t n = m_n;
     // Written through a pointer into room made up front, as in the code page: there are no
     // more characters than bytes; and sixteen bytes for a block copy of ASCII.
-    const std::size_t old = out.size();
-    const std::size_t bound = end + 2 * (end / std::size_t(n - 1) + 1) + 16;
-    if (out.capacity() - old < bound)
-        out.reserve(std::max(old + bound, 2 * out.capacity()));
-    out.resize(old + bound);
-    char *w = out.data() + old;
+    char *w = roomAtEnd(out, end + 2 * (end / std::size_t(n - 1) + 1) + 16);
     const auto *p = reinterpret_cast<const unsigned char *>(in.data());
     const auto *const stop = p + end;
     std::int64_t pos = m_steps % n;

@@ -16,6 +16,10 @@
 
 namespace quendo {
 
+// Makes out size bytes long, the bytes past its present size left as they are: a room that
+// the caller writes over need not be filled with zeros first, which costs a pass of its own.
+void growUnfilled(std::string &out, std::size_t size);
+
 // Makes room for room more bytes at the end of out and returns where they begin. The caller
 // writes there, then cuts out back to what it wrote with out.resize(). Grows geometrically, so
 // that many small feeds stay linear.
@@ -24,7 +28,7 @@ inline char *roomAtEnd(std::string &out, std::size_t room)
     const std::size_t old = out.size();
     if (out.capacity() - old < room)
         out.reserve(std::max(old + room, 2 * out.capacity()));
-    out.resize(old + room);
+    growUnfilled(out, old + room);
     return out.data() + old;
 }
 

@@ -36,6 +36,7 @@ void AppendWriter::reset(const std::string &name)
     m_tail.reset();
     m_records = 0;
     m_bytes = 0;
+    m_writeBack = {};
     m_error = FileError { name, 0, false, {} };
 }
 
@@ -159,6 +160,9 @@ bool AppendWriter::put(std::string_view bytes, const std::vector<std::size_t> &r
             cutTail();
         return false;
     }
+    // The file this writer opened is synced at its close; a stream it was handed is not.
+    if (m_regular && m_owned && done > 0)
+        m_writeBack.wrote(m_fd, ::lseek(m_fd, 0, SEEK_CUR), done);
     return true;
 }
 

@@ -9,6 +9,7 @@
 // part of a record stays behind; never what another program appended meanwhile. Where that
 // cannot be told apart, nothing is cut and the error says so.
 #include "textfiles/file_errors.h"
+#include "textfiles/write_all.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -85,6 +86,7 @@ private:
     std::optional<Tail> m_tail;
     std::int64_t m_records = 0;
     std::uint64_t m_bytes = 0;
+    WriteBack m_writeBack;
     FileError m_error;
 };
 

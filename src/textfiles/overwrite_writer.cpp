@@ -270,6 +270,8 @@ bool OverwriteWriter::open(const std::string &path, FifoOpen fifo, SharedFolders
 {
     abort();
     m_error = FileError { path, 0, false, {} };
+    m_written = 0;
+    m_writeBack = {};
     if (path.empty())
         return fail(ENOENT);
     struct stat st
@@ -302,6 +304,9 @@ bool OverwriteWriter::write(std::string_view bytes)
     int error = 0;
     if (!writeAll(m_fd, bytes, written, error))
         return fail(error);
+    m_written += off_t(written);
+    if (!m_direct)
+        m_writeBack.wrote(m_fd, m_written, written);
     return true;
 }
 

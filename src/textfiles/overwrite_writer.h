@@ -9,6 +9,7 @@
 // one's owner, group, mode bits, access control list and extended attributes.
 #include "textfiles/file_errors.h"
 #include "textfiles/same_file.h"
+#include "textfiles/write_all.h"
 
 #include <map>
 #include <memory>
@@ -96,6 +97,8 @@ private:
     std::string m_metadataPath; // the same file, for the calls that take a path
     std::string m_temp; // the temporary's name in m_folder, while it has one
     FileIdentity m_tempIdentity; // the temporary's, once it is made
+    off_t m_written = 0; // bytes written to the new file
+    WriteBack m_writeBack;
     FileError m_error;
 };
 

@@ -59,4 +59,14 @@ int openForWriting(int folder, const char *path, int flags, FifoOpen fifo, int &
     return fd;
 }
 
+void WriteBack::wrote(int fd, off_t end, std::size_t count)
+{
+    m_pending += count;
+    if (m_pending < kStep || end < off_t(m_pending))
+        return;
+    // Only a request: a failure of the device is reported by the sync at the end.
+    ::sync_file_range(fd, end - off_t(m_pending), off_t(m_pending), SYNC_FILE_RANGE_WRITE);
+    m_pending = 0;
+}
+
 } // namespace quendo

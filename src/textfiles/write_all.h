@@ -23,4 +23,17 @@ bool writeAll(int fd, std::string_view bytes, std::size_t &written, int &error,
 int openForWriting(
     int folder, const char *path, int flags, FifoOpen fifo, int &error, mode_t mode = 0);
 
+// Starts the device's write-back of a regular file's bytes every few MiB as they are written,
+// so that the sync that ends a run waits only for the last of them; syncs nothing itself.
+class WriteBack
+{
+public:
+    // A run of count bytes written to fd, ending at offset end in the file.
+    void wrote(int fd, off_t end, std::size_t count);
+
+private:
+    static constexpr std::size_t kStep = 8 << 20;
+    std::size_t m_pending = 0; // written since the last write-back was started
+};
+
 } // namespace quendo
