@@ -6,6 +6,7 @@
 # The benchmark: builds in release mode, generates the deterministic sources and prints one
 # table of the command line beside `dd` and the usual tools, then the window's own figures.
 #   bench/run.sh [LINES]      (default 1,000,000 lines, about 37 MB)
+# QUENDO_BENCH_OLD=BUILD_DIR: the window is measured beside that build too (bench/window_gaps.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-release
@@ -137,9 +138,16 @@ echo
 
 echo
 echo "La finestra vera sotto un server X, vista da fuori: caricamento dalla finestra di dialogo,"
-echo "ogni operazione dai menu, e la pausa più lunga senza risposta al ping del desktop (5 ms):"
-echo
-"$root/bench/window_gaps.sh" "$build" "$lines" $((lines * 10))
+echo "ogni operazione dai menu, e la pausa più lunga senza risposta al ping del desktop (5 ms);"
+echo "prima con la memoria come la si trova, poi con la cache piena come su un desktop acceso da"
+echo "tempo. QUENDO_BENCH_OLD=CARTELLA misura anche quella build, a turno con questa:"
+gaps=()
+[ -n "${QUENDO_BENCH_OLD:-}" ] && gaps=(--old "$QUENDO_BENCH_OLD")
+for state in "" --full-cache; do
+    echo
+    "$root/bench/window_gaps.sh" ${state:+"$state"} "${gaps[@]}" "$build" "$lines" $((lines * 10)) \
+        || echo "(una misura della finestra non è riuscita: il motivo è sopra)"
+done
 
 echo
 echo "La finestra vera (piattaforma offscreen): caricamento e ogni esecuzione completa:"

@@ -6,40 +6,153 @@
 # The window on large files, measured from outside as the desktop sees it: under a real X
 # server, a source of CR LF lines is loaded through the dialog and each operation is run
 # through the menus, while bench/window_pinger pings the window every 5 ms. Prints, for the
-# load and each run, its time and the longest the window went without answering, and checks
-# that the destination holds the bytes the command line writes for the same source.
-#   bench/window_gaps.sh BUILD_DIR LINES...
+# load and each run, the free memory at its start, its time and the longest the window went
+# without answering, and checks that the destination holds the bytes the command line writes
+# for the same source.
+#   bench/window_gaps.sh [--full-cache] [--old OLD_BUILD_DIR] [--rounds N] BUILD_DIR LINES...
+# --full-cache  before each window starts, the page cache is filled as on a desktop that has
+#               run a while: a sparse file larger than the free memory is read twice, until
+#               under 1 GiB stays free (the file stays until the end, its pages with it)
+# --old DIR     a second build (its quendo and quendo-cli) measured in the same run, the two
+#               windows in turn on the same source (old first in odd rounds, new first in even
+#               ones); the table shows both and the ratio new / old
+# --rounds N    how many times each build is measured for each size (default 1)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=$1
-shift
 
 if [ -z "${QUENDO_GAPS_INSIDE:-}" ]; then
-    echo "| righe | fase | tempo (s) | pausa più lunga (ms) | destinazione |"
-    echo "| --- | --- | --- | --- | --- |"
-    for lines in "$@"; do
-        QUENDO_GAPS_INSIDE=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build" "$lines"
+    full_cache=""
+    old=""
+    rounds=1
+    while [ $# -gt 0 ]; do
+        case $1 in
+        --full-cache) full_cache=1; shift ;;
+        --old) old=$(cd "$2" && pwd); shift 2 ;;
+        --rounds) rounds=$2; shift 2 ;;
+        --) shift; break ;;
+        -*) echo "opzione sconosciuta: $1" >&2; exit 2 ;;
+        *) break ;;
+        esac
     done
-    exit 0
+    [ $# -ge 2 ] || {
+        echo "uso: $0 [--full-cache] [--old CARTELLA_VECCHIA] [--rounds N] CARTELLA_BUILD RIGHE..." >&2
+        exit 2
+    }
+    [[ $rounds =~ ^[1-9][0-9]*$ ]] || { echo "numero di giri non valido: $rounds" >&2; exit 2; }
+    build=$(cd "$1" && pwd)
+    shift
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    # Holes read from tmpfs take no page of the cache: the filling file goes to a disk.
+    fill_dir=$work
+    if [ -n "$full_cache" ] && [ "$(stat -f -c %T "$work")" = tmpfs ]; then
+        fill_dir=$(mktemp -d -p "$build")
+        trap 'rm -rf "$work" "$fill_dir"' EXIT
+    fi
+
+    free_mb() { awk '/^MemFree:/ { printf "%d", $2 / 1024 }' /proc/meminfo; }
+    fills=0
+    # At least once, and again while more than 512 MiB stay free (another program may free
+    # memory meanwhile); then the source is read, so that both windows find it in the cache.
+    fill_cache() {
+        local free_kb
+        for round in 1 2 3 4; do
+            free_kb=$(awk '/^MemFree:/ { print $2 }' /proc/meminfo)
+            [ "$round" -gt 1 ] && [ "$free_kb" -lt 524288 ] && break
+            fills=$((fills + 1))
+            truncate -s $(((free_kb + 1048576) * 1024)) "$fill_dir/cache-$fills"
+            cat "$fill_dir/cache-$fills" >/dev/null
+            cat "$fill_dir/cache-$fills" >/dev/null
+        done
+        cat "$work/dati.txt" >/dev/null
+        echo "cache piena: $(free_mb) MB liberi" >&2
+    }
+
+    # One window's measure of one size: its rows (phase|seconds|longest|free MB|check) in $2.
+    measure() {
+        local dir=$1 out=$2 lines=$3
+        [ -n "$full_cache" ] && fill_cache
+        if ! QUENDO_GAPS_INSIDE=1 QUENDO_GAPS_SOURCE="$work/dati.txt" QUENDO_GAPS_TOOLS="$build/bench" \
+            xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$dir" "$lines" >"$out" 2>"$out.err"; then
+            echo "misura non riuscita ($dir, $lines righe): $(tail -n 3 "$out.err" | tr '\n' ' ')" >&2
+            return 1
+        fi
+    }
+
+    state="cache come trovata"
+    [ -n "$full_cache" ] && state="cache piena (meno di 1 GiB libero)"
+    echo "La memoria libera è quella all'inizio di ogni fase; $state."
+    echo
+    if [ -z "$old" ]; then
+        echo "| righe | fase | libera (MB) | tempo (s) | pausa più lunga (ms) | destinazione |"
+        echo "| --- | --- | --- | --- | --- | --- |"
+    else
+        echo "Vecchia: $old; nuova: $build; × è nuova / vecchia."
+        echo
+        echo "| righe | giro | fase | libera (MB), vecchia / nuova | vecchia (s) | nuova (s) | × | pausa vecchia (ms) | pausa nuova (ms) | × | destinazione |"
+        echo "| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |"
+    fi
+    failed=0
+    for lines in "$@"; do
+        rm -f "$work/dati.txt"
+        "$build/bench/make_source" "$lines" crlf "$work/dati.txt"
+        for round in $(seq "$rounds"); do
+            if [ -z "$old" ]; then
+                measure "$build" "$work/new" "$lines" || failed=1
+                while IFS='|' read -r phase seconds gap free check; do
+                    echo "| $lines | $phase | $free | $seconds | $gap | $check |"
+                done <"$work/new"
+                continue
+            fi
+            if [ $((round % 2)) -eq 1 ]; then
+                measure "$old" "$work/old" "$lines" || failed=1
+                measure "$build" "$work/new" "$lines" || failed=1
+            else
+                measure "$build" "$work/new" "$lines" || failed=1
+                measure "$old" "$work/old" "$lines" || failed=1
+            fi
+            # The phases of the two, side by side; a phase one of them did not reach shows —.
+            awk -F'|' -v lines="$lines" -v round="$round" '
+                function number(x) { return x ~ /^[0-9]+(\.[0-9]+)?$/ }
+                FNR == NR { order[++n] = $1; o[$1] = $0; next }
+                { if (!($1 in o)) order[++n] = $1; w[$1] = $0 }
+                END {
+                    for (i = 1; i <= n; i++) {
+                        p = order[i]
+                        split((p in o) ? o[p] : "|—|—|—|", a, "|")
+                        split((p in w) ? w[p] : "|—|—|—|", b, "|")
+                        t = (number(a[2]) && number(b[2]) && a[2] > 0) ? sprintf("%.2f", b[2] / a[2]) : "—"
+                        g = (number(a[3]) && number(b[3]) && a[3] > 0) ? sprintf("%.2f", b[3] / a[3]) : "—"
+                        check = a[5] == b[5] ? b[5] : "vecchia: " a[5] ", nuova: " b[5]
+                        printf "| %s | %s | %s | %s / %s | %s | %s | %s | %s | %s | %s | %s |\n",
+                            lines, round, p, a[4], b[4], a[2], b[2], t, a[3], b[3], g, check
+                    }
+                }' "$work/old" "$work/new"
+        done
+    done
+    exit "$failed"
 fi
 
-lines=$1
+build=$1
+lines=$2
 program=$build/src/app/quendo
 cli=$build/src/cli/quendo-cli
 work=$(mktemp -d)
 pid=""
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work" "$dest"' EXIT
 export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
 
-src=$work/dati.txt
-dest=$work/dati_New.txt
-"$build/bench/make_source" "$lines" crlf "$src"
+src=$QUENDO_GAPS_SOURCE
+dest=${src%.txt}_New.txt
+rm -f "$dest"
+free_at_start=""
+note_free() { free_at_start=$(awk '/^MemFree:/ { printf "%d", $2 / 1024 }' /proc/meminfo); }
 
 wait_window() {
     local id
-    for _ in $(seq 600); do
+    # Generous: on a busy machine with a full cache a box can take long to come up.
+    for _ in $(seq 2400); do
         id=$(xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null | tail -n 1) || true
         [ -n "$id" ] && { echo "$id"; return 0; }
         sleep 0.05
@@ -70,7 +183,7 @@ fi
 answer_box ""
 main=$(wait_window '^Quendo 1\.0$')
 focus "$main"
-coproc ping { exec "$build/bench/window_pinger" "$main"; }
+coproc ping { exec "$QUENDO_GAPS_TOOLS/window_pinger" "$main"; }
 # The pointer rests on the progress bar, where the busy pointer shows during a run.
 eval "$(xdotool getwindowgeometry --shell "$main")"
 xdotool mousemove --window "$main" 368 $((HEIGHT - 34))
@@ -88,7 +201,7 @@ result() {
         for _ in $(seq 600); do [ -f "$dest" ] && break; sleep 0.05; done
         if cmp -s "$dest" "$reference"; then check="uguale a quendo-cli"; else check="DIVERSA"; fi
     fi
-    echo "| $lines | $name | $seconds | $gap | $check |"
+    echo "$name|$seconds|$gap|$free_at_start|$check"
 }
 
 # The load: from the dialog's Return to the first key typed meanwhile taking effect (the
@@ -108,6 +221,7 @@ done
 focus "$dialog"
 xdotool key ctrl+a
 xdotool type --delay 10 "$src"
+note_free
 echo begin >&"${ping[1]}"
 xdotool key Return
 # The dialog closes as the load begins; a key before that would go to the dialog's end.
@@ -129,6 +243,7 @@ run() {
     local name=$1 keys=$2 ending=$3
     shift 3
     rm -f "$dest"
+    note_free
     focus "$main"
     xdotool key "${keys%% *}"
     sleep 0.3
