@@ -42,7 +42,7 @@ void resetPeak()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-// The real window with its modal boxes answered at once, and its yields timed.
+// The real window with its modal boxes answered at once, and the pauses of its jobs timed.
 class BenchWindow : public QtWindow
 {
 public:
@@ -59,7 +59,23 @@ public:
     {
         return path;
     }
-    void yieldToEvents() override
+    // Runs what the command starts and waits for its job, when it started one.
+    void run(Frm_clear &logic, Command command)
+    {
+        logic.command(command);
+        waitForJob();
+    }
+
+    QString path;
+    std::deque<QString> answers;
+    QStringList messages;
+    int yields = 0;
+    Clock::time_point lastYield;
+    Clock::duration longestGap {};
+
+protected:
+    // The time between two batches of a job shown.
+    void batchShown() override
     {
         auto now = Clock::now();
         if (yields > 0) {
@@ -69,16 +85,8 @@ public:
                     std::chrono::duration<double, std::milli>(now - lastYield).count());
         }
         ++yields;
-        QtWindow::yieldToEvents();
-        lastYield = Clock::now();
+        lastYield = now;
     }
-
-    QString path;
-    std::deque<QString> answers;
-    QStringList messages;
-    int yields = 0;
-    Clock::time_point lastYield;
-    Clock::duration longestGap {};
 };
 
 double secondsSince(Clock::time_point start)
@@ -152,7 +160,7 @@ int main(int argc, char **argv)
         const long before = statusKb("VmRSS:");
         resetPeak();
         auto start = Clock::now();
-        logic.command(row.command);
+        window.run(logic, row.command);
         QApplication::processEvents();
         double s = secondsSince(start);
         long peak = statusKb("VmHWM:") - before;

@@ -112,10 +112,17 @@ void Frm_clear::mnu_nuovo_Click()
 void Frm_clear::mnu_stop_Click()
 {
     m_state.stop_request = text::kTrue;
+    m_stopRequested = true;
 }
 
 void Frm_clear::mnuEsci_Click()
 {
+    // A job may be within a write: it stops at its next pause, and the program ends then.
+    if (m_runJob) {
+        m_exitRequested = true;
+        m_stopRequested = true;
+        return;
+    }
     m_surface.endProgram();
 }
 

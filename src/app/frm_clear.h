@@ -9,9 +9,13 @@
 // textfiles/.
 //
 // Data flow: New -> SelectSource -> ChooseFile (dialog) -> LoadSource (source view, line count).
-// Menu item -> RunOperation -> prompts -> operation (the run driver feeding the core; result
-// view, destination) -> closing steps.
+// Menu item -> RunOperation -> prompts -> operation (a job: the run driver feeding the core on
+// the job's thread; the result view and the status shown in batches on the window's) -> closing
+// steps once the job has ended. The load and the two filters wait for their job taking no input
+// (waitFor); the other runs leave the window to its events, Stop and the destination field
+// included, until their job ends.
 #include "app/work_state.h"
+#include "jobs/destination_check.h"
 #include "jobs/job_outcome.h"
 #include "operations/run_driver.h"
 #include "platform/surface.h"
@@ -19,6 +23,7 @@
 #include "textfiles/source_channel.h"
 #include "textfiles/source_encoding.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -55,7 +60,7 @@ public:
 
     const WorkState &state() const { return m_state; }
     bool running() const { return m_running; }
-    // How often a long run gives the window its events; zero gives them at every step.
+    // How often a long run's job hands a batch to the window; zero hands one at every step.
     void setYieldInterval(std::chrono::nanoseconds interval) { m_pacer.setBudget(interval); }
 
 private:
@@ -82,10 +87,13 @@ private:
 
     // The start of a filter's run, which takes no input: the result view emptied, the whole
     // text made into text_buffer. False (after telling the user) when it was not.
-    template<ChunkCore Core> bool filterText(Core &core);
+    template<ChunkCore Core> bool filterText(Core &core, JobOutcome &outcome);
     template<ChunkCore Core> void UnixToWindows(Core &core);
     void TerminatorToLineEnd(TerminatorToLineEndCore &core);
     void FixedLengthLines(FixedLengthCore &core);
+    // Tells how a whole-text run's write ended: the destination refused, or the write failed.
+    // False when it did not write.
+    bool tellWritten(const JobOutcome &outcome);
     // Tells how a line-wise run ended: a read failure, a stop after linesDone records, or its
     // closing line with the count that its core reported.
     void tellLineRunEnd(RunEnd end, std::int64_t linesDone, std::int64_t reported);
@@ -102,23 +110,30 @@ private:
     // False (after telling the user) when the destination is not given or names the source
     // file itself.
     bool destinationIsNotSource(const std::string &destination);
-    // Replaces the destination that the field names at this moment with text as one record;
-    // false (after telling the user) when the field is empty or names the source, or the write
-    // failed.
-    bool writeResult(const std::string &text);
+    // Tells the user why the destination was refused.
+    void tellRefusal(const DestinationCheck &check);
+    // On the job's thread: the destination field's path as it is now, and whether the job may
+    // write it (the user is told when not).
+    std::string destinationNow();
+    bool jobMayWrite(const std::string &destination);
     // Tells that the source could not be read to its end, and what the destination holds.
     void tellReadFailure();
     // Tells how a run that did not end Done ended; destination: the destination as shown.
     void tellOutcome(const JobOutcome &outcome, const QString &destination = {});
 
-    // The window's pauses during a run: the run's own updates, then the window's events.
+    // The pauses of a run's job, on its thread: its batch handed over, then shown on the
+    // window's thread, which takes its events; then a Stop chosen meanwhile or the destination
+    // field as it is now. Between two pauses the job works about the budget.
     class Pacing final : public Pacer
     {
     public:
         explicit Pacing(Frm_clear &window);
-        // Brings the views, the status and the destination up to date before the events;
-        // after them, checks what the user may have changed. Either false ends the run.
-        std::function<bool()> beforeEvents, afterEvents;
+        // Before the window's events, on the job's thread: false ends the run.
+        std::function<bool()> beforeEvents;
+        // On the window's thread, before its events.
+        std::function<void()> show;
+        // After them, with the destination field's path: false ends the run.
+        std::function<bool(const std::string &)> afterEvents;
 
     protected:
         bool pause() override;
@@ -127,23 +142,17 @@ private:
         Frm_clear &m_w;
     };
     class LineRun;
+    class TextOutput;
 
-    // The window's pauses where it takes no input (the load, the filters that never yield, the
-    // view and write phases of every run): repaints and the desktop's pings, nothing else.
-    class Answering final : public Pacer
-    {
-    public:
-        explicit Answering(Surface &surface);
-
-    protected:
-        bool pause() override;
-
-    private:
-        Surface &m_surface;
-    };
-    // Runs one long call on another thread while the window keeps answering.
-    void aside(const std::function<void()> &work);
-    // Puts text in held; a large text held before is freed aside.
+    // Runs work as the job while the window takes no input; a lack of memory in the job is
+    // thrown again here.
+    void waitFor(const std::function<void()> &work);
+    // Starts work as the run's job and leaves the window to its events; once it has ended,
+    // finish and the run's closing steps follow on the window's thread.
+    void startRun(std::function<void()> work, std::function<void()> finish);
+    // The closing steps of every run.
+    void endRun();
+    // Puts text in held; a large text held before is freed on another thread.
     void replaceText(std::string &held, std::string &&text);
 
     Surface &m_surface;
@@ -153,6 +162,18 @@ private:
     // The loaded source's encoding, decided when it was loaded; its runs read it so.
     SourceEncoding m_encoding;
     bool m_running = false;
+    // A run's job has started and not yet ended; the present run has started one.
+    bool m_runJob = false, m_runStarted = false;
+    // Stop chosen during the run, as the job sees it.
+    std::atomic<bool> m_stopRequested = false;
+    // Exit chosen while a job ran: the program ends once the job has.
+    bool m_exitRequested = false;
+    // The views could not take a batch: the run ends as out of memory.
+    bool m_viewsOutOfMemory = false;
+    // The chosen source's path in the file system's encoding, for the job.
+    std::string m_sourcePath;
+    // Why the last whole-text write was refused, as its job found.
+    DestinationCheck m_refusal;
     // The largest source that the last load could take.
     std::size_t m_sourceLimit = 0;
     // The records that the present line-wise run has appended to its destination.
@@ -165,7 +186,6 @@ private:
     // The chosen source's path as bytes where they came with it; empty for the dialog's choice.
     QByteArray m_chosenBytes;
     Pacing m_pacer { *this };
-    Answering m_answering { m_surface };
 };
 
 } // namespace quendo

@@ -149,24 +149,31 @@ bool Frm_clear::sourceFits(bool atRun)
 
 bool Frm_clear::readSource()
 {
-    // The dialog has just closed: the window answers before the work begins.
-    m_answering.restart();
-    m_answering.pauseNow();
-    const PreparedSource prepared
-        = prepareSource(m_source, QFile::encodeName(m_state.source_path).toStdString(), {},
-            [this](std::size_t bytes) { m_answering.step(bytes); });
+    const std::string path = QFile::encodeName(m_state.source_path).toStdString();
+    const std::size_t room = m_source.sizeHint() + m_source.sizeHint() / 16 + 2;
+    // The view makes its room while the job reads.
+    m_c.ed_file.expectText(qsizetype(room));
+    PreparedSource prepared;
+    // Built aside, so that a failed read leaves the earlier load as it was.
+    RecordText loaded;
+    RunEnd end = RunEnd::Done;
+    waitFor([&] {
+        prepared = prepareSource(m_source, path, {});
+        if (prepared.wide)
+            return;
+        loaded.text().reserve(room);
+        LineCopy copy;
+        NoPauses noPauses;
+        end = runLines(m_source, copy, loaded, noPauses);
+    });
     if (prepared.wide) {
         m_source.close();
+        m_c.ed_file.expectText(0);
         m_surface.showMessage(text::wideSourceRefused(m_state.source_path, *prepared.wide));
         return false;
     }
     const SourceEncoding &encoding = prepared.encoding;
-    // Built aside, so that a failed read leaves the earlier load as it was.
-    RecordText loaded;
-    loaded.text().reserve(m_source.sizeHint() + m_source.sizeHint() / 16 + 2);
-    m_c.ed_file.expectText(qsizetype(loaded.text().capacity()));
-    LineCopy copy;
-    if (runLines(m_source, copy, loaded, m_answering) != RunEnd::Done) {
+    if (end != RunEnd::Done) {
         int error = m_source.error().error;
         m_source.close();
         m_c.ed_file.expectText(0);

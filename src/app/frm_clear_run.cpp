@@ -2,10 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The run dispatcher and each operation's window steps. The byte work is the cores', fed by the
-// run driver.
+// run driver on the job's thread; the window's thread shows what the job hands it.
 #include "app/frm_clear.h"
 
 #include "app/messages.h"
+#include "jobs/job.h"
 #include "jobs/job_outcome.h"
 #include "jobs/job_output.h"
 #include "jobs/line_batches.h"
@@ -16,14 +17,15 @@
 #include "operations/stop_signals.h"
 #include "operations/terminator_to_line_end.h"
 #include "textfiles/record.h"
-#include "textfiles/same_file.h"
 
 #include <QFile>
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <new>
 #include <string_view>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -33,7 +35,6 @@ namespace quendo {
 namespace {
 
 constexpr std::int64_t kPreviewLimit = 4000; // lines finished before a line that is still shown
-constexpr std::size_t kChunk = 64 * 1024; // bytes a yielding filter takes between clock checks
 
 std::int32_t clamp32(std::int64_t value)
 {
@@ -55,8 +56,9 @@ qsizetype usualLineEndsText(std::size_t sourceSize)
 
 } // namespace
 
-// The window's face of a line-wise run: the views, the status and the progress, brought up to
-// date at each of the pacer's pauses with what the destination took.
+// The window's face of a line-wise run. The job hands its batches over on its thread; what the
+// destination took of each is shown on the window's thread at the pause that follows, or before
+// a message about a failed write, or at the run's end.
 class Frm_clear::LineRun final : public LineBatches::Face
 {
 public:
@@ -74,62 +76,139 @@ public:
         const std::size_t size = window.m_source.sizeHint();
         window.m_c.ed_file.reserveForAppend(qsizetype(size) + qsizetype(size / 16));
     }
-    // The pacer's steps end with the run, however it ends.
-    ~LineRun() override { m_w.m_pacer.beforeEvents = m_w.m_pacer.afterEvents = nullptr; }
     LineRun(const LineRun &) = delete;
     LineRun &operator=(const LineRun &) = delete;
 
-    // False when the destination field now names the source itself (the user was told).
-    bool readDestination()
-    {
-        m_batches.setDestination(m_w.destinationPath());
-        return m_w.destinationIsNotSource(m_batches.destination());
-    }
-
     std::int64_t linesDone() const { return m_batches.done(); }
 
-    // Runs the source through core, pausing as the window's pacer says.
+    // On the job's thread: runs the source through core, pausing as the window's pacer says.
     template<class Core> RunEnd run(Core &core)
     {
         Pacing &pacer = m_w.m_pacer;
         pacer.beforeEvents = [this] { return m_batches.handOver(); };
-        pacer.afterEvents = [this] { return readDestination(); };
+        pacer.show = [this] { showTaken(); };
+        pacer.afterEvents = [this](const std::string &destination) {
+            m_batches.setDestination(destination);
+            return m_w.jobMayWrite(destination);
+        };
         RunEnd end = RunEnd::Stopped;
-        if (pacer.pauseNow() && readDestination())
+        if (pacer.pauseNow())
             end = runLines(m_w.m_source, core, m_batches, pacer);
+        pacer.beforeEvents = nullptr;
+        pacer.show = nullptr;
+        pacer.afterEvents = nullptr;
         return end;
+    }
+
+    // On the window's thread: what the last hand-over gave, once.
+    void showTaken()
+    {
+        if (m_lineTaken) {
+            m_lineTaken = false;
+            m_onLine(m_lastRead, m_lastRecord);
+        }
+        if (!m_batchTaken)
+            return;
+        m_batchTaken = false;
+        try {
+            m_w.m_c.ed_file.appendBytes(view(m_read));
+            if (!m_preview.empty())
+                m_w.m_c.ed_file_new.appendBytes(view(m_preview));
+            m_showProgress(m_done);
+        } catch (const std::bad_alloc &) {
+            // The views could not grow: the run ends at its next pause, as out of memory.
+            m_w.m_viewsOutOfMemory = true;
+            m_w.m_stopRequested = true;
+        }
     }
 
     void lastLine(std::string_view asRead, std::string_view record) override
     {
-        m_onLine(asRead, record);
+        m_lastRead = asRead;
+        m_lastRecord = record;
+        m_lineTaken = true;
     }
     void taken(std::size_t written, std::string_view asRead, std::string_view preview,
         std::int64_t done) override
     {
-        // Counted before the views grow, which may run out of memory.
         m_w.m_linesAppended += std::int64_t(written);
         if (written == 0)
             return;
-        // The write and the views' growth each take a while with many lines: the window
-        // answers between them.
-        m_w.m_surface.keepAnswering();
-        m_w.m_c.ed_file.appendBytes(view(asRead));
-        if (!preview.empty())
-            m_w.m_c.ed_file_new.appendBytes(view(preview));
-        m_showProgress(done);
+        m_read = asRead;
+        m_preview = preview;
+        m_done = done;
+        m_batchTaken = true;
     }
     void writeFailed(const JobOutcome &outcome, const std::string &path) override
     {
-        m_w.tellOutcome(outcome, QFile::decodeName(QByteArray::fromStdString(path)));
+        m_w.m_surface.runOnWindow([&] {
+            showTaken();
+            m_w.tellOutcome(outcome, QFile::decodeName(QByteArray::fromStdString(path)));
+        });
     }
-    void aside(const std::function<void()> &work) override { m_w.aside(work); }
 
 private:
     Frm_clear &m_w;
     LineBatches m_batches;
     std::function<void(std::int64_t)> m_showProgress;
     std::function<void(std::string_view, std::string_view)> m_onLine;
+    // What the last hand-over gave, kept by m_batches until the next one.
+    std::string_view m_lastRead, m_lastRecord, m_read, m_preview;
+    std::int64_t m_done = 0;
+    bool m_lineTaken = false, m_batchTaken = false;
+};
+
+// A whole-text run's output: the text kept for the result view, and written at the end, as one
+// record, to the file that the destination field names then.
+class Frm_clear::TextOutput final : public Output
+{
+public:
+    TextOutput(Frm_clear &window, std::size_t room)
+        : m_w(window)
+    {
+        m_text.reserve(room);
+        m_w.m_refusal = {};
+    }
+    bool write(std::string_view bytes, const RecordEnds &) override
+    {
+        m_text.append(bytes);
+        return true;
+    }
+    bool finish() override
+    {
+        const std::string destination = m_w.destinationNow();
+        m_w.m_refusal = quendo::destinationIsNotSource(destination, m_w.m_sourcePath, m_w.m_source);
+        if (m_w.m_refusal.refusal != DestinationRefusal::None)
+            return false;
+        m_written = true;
+        m_out.setStart(m_start);
+        if (m_out.open(destination) && m_out.write(m_text, {}) && m_out.finish())
+            return true;
+        m_out.abandon();
+        return false;
+    }
+    bool abandon() override { return true; }
+    void describe(JobOutcome &outcome) const override
+    {
+        if (m_written) {
+            m_out.describe(outcome);
+            return;
+        }
+        outcome.output = JobOutput::Replace;
+        outcome.holds = JobHolds::Nothing;
+    }
+    // The text made, without the record's end that the run put after it.
+    std::string takeText()
+    {
+        m_text.resize(m_text.size() - std::min(m_text.size(), kRecordEnd.size()));
+        return std::move(m_text);
+    }
+
+private:
+    Frm_clear &m_w;
+    std::string m_text;
+    ReplacingOutput m_out { nullptr, FifoOpen::FailWithoutReader };
+    bool m_written = false;
 };
 
 Frm_clear::Pacing::Pacing(Frm_clear &window)
@@ -140,36 +219,75 @@ Frm_clear::Pacing::Pacing(Frm_clear &window)
 
 bool Frm_clear::Pacing::pause()
 {
-    if (beforeEvents) {
-        const auto start = Clock::now();
-        const bool ok = beforeEvents();
-        // The window's updates count against the next budget, so that the time between two
-        // pauses stays near the budget.
-        spentOfNextBudget(Clock::now() - start);
-        if (!ok)
-            return false;
-    }
-    m_w.m_surface.yieldToEvents();
-    if (!m_w.m_state.stop_request.isEmpty())
+    const auto start = Clock::now();
+    if (beforeEvents && !beforeEvents())
         return false;
-    return !afterEvents || afterEvents();
+    std::string destination;
+    m_w.m_surface.betweenBatches(
+        [this] {
+            if (show)
+                show();
+        },
+        [&] { destination = m_w.destinationPath(); });
+    // The hand-over and its showing count against the next budget, so that the time between
+    // two pauses stays near the budget.
+    spentOfNextBudget(Clock::now() - start);
+    if (m_w.m_stopRequested)
+        return false;
+    return !afterEvents || afterEvents(destination);
 }
 
-Frm_clear::Answering::Answering(Surface &surface)
-    : Pacer(std::chrono::milliseconds(20))
-    , m_surface(surface)
+void Frm_clear::waitFor(const std::function<void()> &work)
 {
+    bool outOfMemory = false;
+    m_surface.startJob([&] {
+        try {
+            work();
+        } catch (const std::bad_alloc &) {
+            outOfMemory = true;
+        }
+    });
+    m_surface.waitForJob();
+    if (outOfMemory)
+        throw std::bad_alloc();
 }
 
-bool Frm_clear::Answering::pause()
+void Frm_clear::startRun(std::function<void()> work, std::function<void()> finish)
 {
-    m_surface.keepAnswering();
-    return true;
+    m_runJob = m_runStarted = true;
+    m_surface.startJob([this, work = std::move(work), finish = std::move(finish)] {
+        bool outOfMemory = false;
+        try {
+            work();
+        } catch (const std::bad_alloc &) {
+            outOfMemory = true;
+        }
+        m_surface.runOnWindow([&] {
+            // Exit waited for the job: what it wrote is whole.
+            if (m_exitRequested)
+                m_surface.endProgram();
+            try {
+                if (!outOfMemory && !m_viewsOutOfMemory)
+                    finish();
+                else
+                    m_surface.showMessage(text::outOfMemory(m_state.source_path, m_linesAppended));
+            } catch (const std::bad_alloc &) {
+                m_surface.showMessage(text::outOfMemory(m_state.source_path, m_linesAppended));
+            }
+            endRun();
+        });
+    });
 }
 
-void Frm_clear::aside(const std::function<void()> &work)
+void Frm_clear::endRun()
 {
-    runAside(work, [this] { m_surface.keepAnswering(); });
+    m_runJob = false;
+    m_source.close();
+    // Room made ahead for a result that did not come is given back.
+    m_c.ed_file_new.expectText(0);
+    enterState(WindowState::AfterRun);
+    m_c.ProgressBar1.setValue(0);
+    m_running = false;
 }
 
 void Frm_clear::replaceText(std::string &held, std::string &&text)
@@ -178,7 +296,7 @@ void Frm_clear::replaceText(std::string &held, std::string &&text)
     constexpr std::size_t kLarge = std::size_t(4) << 20;
     std::string old = std::exchange(held, std::move(text));
     if (old.capacity() >= kLarge)
-        aside([&old] { std::string().swap(old); });
+        std::thread([old = std::move(old)]() mutable { std::string().swap(old); }).detach();
 }
 
 std::string Frm_clear::destinationPath() const
@@ -188,20 +306,45 @@ std::string Frm_clear::destinationPath() const
 
 bool Frm_clear::destinationIsNotSource(const std::string &destination)
 {
-    if (destination.empty()) {
-        m_surface.showMessage(text::kNoDestination);
-        return false;
-    }
-    // The window's standard streams reach no one the user sees, and its other descriptors
-    // are its own (the display's connection, the source): written through, a file behind one
-    // would be replaced by a new file under the program that holds it open.
-    if (const std::optional<int> fd = descriptorNamed(destination)) {
-        m_surface.showMessage(text::destinationIsStream(m_c.ed_path_dest.text(), *fd));
-        return false;
-    }
-    if (!sameFile(destination, QFile::encodeName(m_state.source_path).toStdString()))
+    const DestinationCheck check
+        = quendo::destinationIsNotSource(destination, m_sourcePath, m_source);
+    if (check.refusal == DestinationRefusal::None)
         return true;
-    m_surface.showMessage(text::destinationIsSource(m_c.ed_path_dest.text()));
+    tellRefusal(check);
+    return false;
+}
+
+void Frm_clear::tellRefusal(const DestinationCheck &check)
+{
+    switch (check.refusal) {
+    case DestinationRefusal::None:
+        break;
+    case DestinationRefusal::NotGiven:
+        m_surface.showMessage(text::kNoDestination);
+        break;
+    case DestinationRefusal::Descriptor:
+        m_surface.showMessage(text::destinationIsStream(m_c.ed_path_dest.text(), check.descriptor));
+        break;
+    case DestinationRefusal::Source:
+        m_surface.showMessage(text::destinationIsSource(m_c.ed_path_dest.text()));
+        break;
+    }
+}
+
+std::string Frm_clear::destinationNow()
+{
+    std::string destination;
+    m_surface.runOnWindow([&] { destination = destinationPath(); });
+    return destination;
+}
+
+bool Frm_clear::jobMayWrite(const std::string &destination)
+{
+    const DestinationCheck check
+        = quendo::destinationIsNotSource(destination, m_sourcePath, m_source);
+    if (check.refusal == DestinationRefusal::None)
+        return true;
+    m_surface.runOnWindow([&] { tellRefusal(check); });
     return false;
 }
 
@@ -217,30 +360,6 @@ void Frm_clear::tellOutcome(const JobOutcome &outcome, const QString &destinatio
     for (const std::string &message :
         outcomeMessages(outcome, { m_state.source_path.toStdString(), destination.toStdString() }))
         m_surface.showMessage(QString::fromStdString(message));
-}
-
-bool Frm_clear::writeResult(const std::string &text)
-{
-    // The field may have changed while the run took the window's events.
-    const std::string destination = destinationPath();
-    if (!destinationIsNotSource(destination))
-        return false;
-    JobOutcome outcome;
-    bool written = false;
-    aside([&] {
-        ReplacingOutput out(nullptr, FifoOpen::FailWithoutReader);
-        out.setStart(m_encoding.destinationStart());
-        written = out.open(destination) && out.write(text, {}) && out.write(kRecordEnd, {})
-            && out.finish();
-        if (!written)
-            out.abandon();
-        out.describe(outcome);
-    });
-    if (written)
-        return true;
-    outcome.end = JobEnd::WriteFailed;
-    tellOutcome(outcome, m_c.ed_path_dest.text());
-    return false;
 }
 
 bool Frm_clear::askBytes(const QString &prompt, std::string &answer, QString *typed)
@@ -262,6 +381,9 @@ void Frm_clear::RunOperation(Operation operation)
 {
     m_running = true;
     m_state.stop_request.clear();
+    m_stopRequested = false;
+    m_viewsOutOfMemory = false;
+    m_runStarted = false;
     // No second run or load may start while this one holds the source.
     enterState(WindowState::Running);
     m_c.ProgressBar1.setMin(0);
@@ -271,7 +393,8 @@ void Frm_clear::RunOperation(Operation operation)
 
     const OperationRow &row = rowOf(operation);
     const bool writes = row.write != WriteMode::None;
-    bool ready = m_source.open(QFile::encodeName(m_state.source_path).toStdString());
+    m_sourcePath = QFile::encodeName(m_state.source_path).toStdString();
+    bool ready = m_source.open(m_sourcePath);
     if (!ready)
         m_surface.showMessage(text::cannotOpenSource(m_state.source_path, m_source.error().error));
     // The source may have been replaced since it was loaded.
@@ -286,13 +409,9 @@ void Frm_clear::RunOperation(Operation operation)
             m_surface.showMessage(text::outOfMemory(m_state.source_path, m_linesAppended));
         }
     }
-
-    m_source.close();
-    // Room made ahead for a result that did not come is given back.
-    m_c.ed_file_new.expectText(0);
-    enterState(WindowState::AfterRun);
-    m_c.ProgressBar1.setValue(0);
-    m_running = false;
+    // A run that started no job ends here; the others end with their job.
+    if (!m_runStarted)
+        endRun();
 }
 
 void Frm_clear::dispatch(const OperationRow &row)
@@ -365,33 +484,45 @@ template<class Core> void Frm_clear::showRun(Core &core)
         NumberLines(core);
 }
 
-template<ChunkCore Core> bool Frm_clear::filterText(Core &core)
+template<ChunkCore Core> bool Frm_clear::filterText(Core &core, JobOutcome &outcome)
 {
     m_c.ed_file_new.setBytes({});
     m_state.text_buffer.clear();
     m_state.step_count = 0;
-    WholeText out;
-    out.text().reserve(core.outputRoom(m_source.sizeHint()));
+    TextOutput out(*this, core.outputRoom(m_source.sizeHint()) + kRecordEnd.size());
+    out.setStart(m_encoding.destinationStart());
     m_c.ed_file_new.expectText(usualLineEndsText(m_source.sizeHint()));
-    m_answering.restart();
-    const RunEnd end = runChunks(m_source, core, out, m_answering, kChunk);
-    if (end == RunEnd::ReadFailed) {
-        tellReadFailure();
-        return false;
-    }
+    waitFor([&] {
+        NoPauses noPauses;
+        std::int64_t lines = 0;
+        outcome = endJob(feedCore(core, m_source, out, noPauses, lines), out, m_source);
+    });
     // Only a stop signal stops a run without pauses; what was made of the text is dropped.
-    if (end == RunEnd::Stopped) {
-        tellOutcome(stoppedWith(JobHolds::Nothing));
+    if (outcome.end == JobEnd::ReadFailed || outcome.end == JobEnd::Stopped) {
+        tellOutcome(outcome);
         return false;
     }
-    replaceText(m_state.text_buffer, std::move(out.text()));
+    replaceText(m_state.text_buffer, out.takeText());
     m_state.step_count = clamp32(core.steps());
     return true;
 }
 
+bool Frm_clear::tellWritten(const JobOutcome &outcome)
+{
+    if (m_refusal.refusal != DestinationRefusal::None) {
+        tellRefusal(m_refusal);
+        return false;
+    }
+    if (outcome.end == JobEnd::Done)
+        return true;
+    tellOutcome(outcome, m_c.ed_path_dest.text());
+    return false;
+}
+
 template<ChunkCore Core> void Frm_clear::UnixToWindows(Core &core)
 {
-    if (!filterText(core))
+    JobOutcome outcome;
+    if (!filterText(core, outcome))
         return;
     // The bar follows the characters read while their count is within its maximum.
     const float max = m_c.ProgressBar1.max();
@@ -399,13 +530,14 @@ template<ChunkCore Core> void Frm_clear::UnixToWindows(Core &core)
         m_c.ProgressBar1.setValue(std::min(static_cast<float>(core.steps()), max));
     m_c.ed_file_new.setBytes(view(m_state.text_buffer));
     m_c.StatusBar1.setSimpleText(text::kDone);
-    writeResult(m_state.text_buffer);
+    tellWritten(outcome);
 }
 
 void Frm_clear::TerminatorToLineEnd(TerminatorToLineEndCore &core)
 {
     m_state.terminator_count = 0;
-    if (!filterText(core))
+    JobOutcome outcome;
+    if (!filterText(core, outcome))
         return;
     m_state.terminator_count = clamp32(core.terminators());
     if (!core.lastCharacter().empty())
@@ -415,7 +547,7 @@ void Frm_clear::TerminatorToLineEnd(TerminatorToLineEndCore &core)
         = std::min<std::int64_t>(core.terminators(), std::int64_t(m_state.line_count) - 1);
     if (shown >= 1)
         m_c.ProgressBar1.setValue(static_cast<float>(shown));
-    if (!writeResult(m_state.text_buffer))
+    if (!tellWritten(outcome))
         return;
     m_c.ed_file_new.setBytes(view(m_state.text_buffer));
     m_c.StatusBar1.setPanelText(1, text::kDone);
@@ -423,33 +555,51 @@ void Frm_clear::TerminatorToLineEnd(TerminatorToLineEndCore &core)
 
 void Frm_clear::FixedLengthLines(FixedLengthCore &core)
 {
-    WholeText out;
-    out.text().reserve(core.outputRoom(m_source.sizeHint()));
-    m_c.ed_file_new.expectText(qsizetype(out.text().capacity()));
-    if (!m_pacer.pauseNow()) {
-        tellOutcome(stoppedWith(JobHolds::Nothing));
-        return;
-    }
-    switch (runChunks(m_source, core, out, m_pacer, kChunk)) {
-    case RunEnd::Stopped:
-        m_state.step_count = clamp32(core.steps());
-        tellOutcome(stoppedWith(JobHolds::Nothing));
-        return;
-    case RunEnd::ReadFailed:
-        tellReadFailure();
-        return;
-    case RunEnd::Done:
-    case RunEnd::SinkFailed:
-        break;
-    }
-    replaceText(m_state.work_line, std::move(out.text()));
-    m_state.step_count = clamp32(core.steps());
-    m_c.ed_file_new.setBytes(view(m_state.work_line));
-    const bool written = writeResult(m_state.work_line);
-    m_c.ProgressBar1.setValue(0);
-    if (!written)
-        return;
-    m_c.StatusBar1.setSimpleText(text::kDone);
+    struct Job
+    {
+        Job(Frm_clear &window, FixedLengthCore &&made, std::size_t room)
+            : core(std::move(made))
+            , out(window, room)
+        {
+        }
+        FixedLengthCore core;
+        TextOutput out;
+        JobOutcome outcome;
+    };
+    const std::size_t room = core.outputRoom(m_source.sizeHint()) + kRecordEnd.size();
+    auto job = std::make_shared<Job>(*this, std::move(core), room);
+    job->out.setStart(m_encoding.destinationStart());
+    m_c.ed_file_new.expectText(qsizetype(room));
+    startRun(
+        [this, job] {
+            std::int64_t lines = 0;
+            const RunEnd end = m_pacer.pauseNow()
+                ? feedCore(job->core, m_source, job->out, m_pacer, lines)
+                : RunEnd::Stopped;
+            job->outcome = endJob(end, job->out, m_source);
+        },
+        [this, job] {
+            switch (job->outcome.end) {
+            case JobEnd::Stopped:
+                m_state.step_count = clamp32(job->core.steps());
+                tellOutcome(job->outcome);
+                return;
+            case JobEnd::ReadFailed:
+                tellOutcome(job->outcome);
+                return;
+            case JobEnd::Done:
+            case JobEnd::WriteFailed:
+                break;
+            }
+            replaceText(m_state.work_line, job->out.takeText());
+            m_state.step_count = clamp32(job->core.steps());
+            m_c.ed_file_new.setBytes(view(m_state.work_line));
+            const bool written = tellWritten(job->outcome);
+            m_c.ProgressBar1.setValue(0);
+            if (!written)
+                return;
+            m_c.StatusBar1.setSimpleText(text::kDone);
+        });
 }
 
 void Frm_clear::tellLineRunEnd(RunEnd end, std::int64_t linesDone, std::int64_t reported)
@@ -470,7 +620,7 @@ void Frm_clear::FindAndReplace(FindReplaceCore &core)
 {
     m_c.ed_file_new.setBytes({});
     m_state.step_count = 0;
-    LineRun run(
+    auto run = std::make_shared<LineRun>(
         *this, kRecordEnd,
         [this](std::int64_t done) {
             // The status names the lines finished before the last one handled.
@@ -481,17 +631,22 @@ void Frm_clear::FindAndReplace(FindReplaceCore &core)
                 m_c.ProgressBar1.setValue(m_c.ProgressBar1.max());
         },
         [this](std::string_view, std::string_view record) { m_state.work_line = record; });
-    const RunEnd end = run.run(core);
-    m_state.step_count = clamp32(run.linesDone());
-    tellLineRunEnd(end, run.linesDone(), core.reported());
+    auto job = std::make_shared<FindReplaceCore>(std::move(core));
+    auto end = std::make_shared<RunEnd>(RunEnd::Stopped);
+    startRun([run, job, end] { *end = run->run(*job); },
+        [this, run, job, end] {
+            run->showTaken();
+            m_state.step_count = clamp32(run->linesDone());
+            tellLineRunEnd(*end, run->linesDone(), job->reported());
+        });
 }
 
 template<LineCore Core> void Frm_clear::NumberLines(Core &core)
 {
     m_c.ed_file_new.setBytes({});
     // The numbered text ends with its own CR LF; the record adds another.
-    LineRun run(
-        *this, {},
+    auto run = std::make_shared<LineRun>(
+        *this, std::string_view(),
         [this](std::int64_t done) {
             m_c.StatusBar1.setSimpleText(text::kLineProgress + QString::number(done));
             // A source that grew since it was loaded keeps the bar full rather than past its
@@ -499,8 +654,13 @@ template<LineCore Core> void Frm_clear::NumberLines(Core &core)
             m_c.ProgressBar1.setValue(std::min(static_cast<float>(done), m_c.ProgressBar1.max()));
         },
         [this](std::string_view asRead, std::string_view) { m_state.work_line = asRead; });
-    const RunEnd end = run.run(core);
-    tellLineRunEnd(end, run.linesDone(), core.reported());
+    auto job = std::make_shared<Core>(std::move(core));
+    auto end = std::make_shared<RunEnd>(RunEnd::Stopped);
+    startRun([run, job, end] { *end = run->run(*job); },
+        [this, run, job, end] {
+            run->showTaken();
+            tellLineRunEnd(*end, run->linesDone(), job->reported());
+        });
 }
 
 } // namespace quendo

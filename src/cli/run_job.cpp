@@ -5,6 +5,7 @@
 
 #include "cli/messages.h"
 #include "cli/progress.h"
+#include "jobs/destination_check.h"
 #include "jobs/job.h"
 #include "jobs/job_outcome.h"
 #include "jobs/job_output.h"
@@ -45,30 +46,6 @@ void say(const CallContext &call, const std::string &line)
 void report(const CallContext &call, const std::string &message)
 {
     say(call, "quendo-cli: " + message);
-}
-
-// Whether writing the destination would change the source being read. stream: the descriptor
-// that the destination is, if it is one; reached: the file that the destination names, if any.
-bool isTheSource(const std::string &source, const SourceChannel &src, std::optional<int> stream,
-    const std::optional<FileIdentity> &reached)
-{
-    // The file opened for reading is the one compared, as it was found at its opening.
-    if (source != "-" && !stream)
-        return reached && reached == src.identity();
-    // A stream is the source only as a regular file: a terminal or a pipe may be both.
-    auto regular = [](int fd) {
-        struct stat st
-        {
-        };
-        return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    };
-    if (source == "-" && !regular(STDIN_FILENO))
-        return false;
-    if (stream && !regular(*stream))
-        return false;
-    const std::optional<FileIdentity> read
-        = source == "-" ? identityOf(STDIN_FILENO) : src.identity();
-    return read && read == (stream ? identityOf(*stream) : reached);
 }
 
 // Whether the two encodings could give this source different bytes; when not, the pass that

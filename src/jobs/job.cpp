@@ -17,15 +17,7 @@ RunEnd feedJob(const AnyCoreMaker &maker, const OperationInputs &inputs, Encodin
                 return RunEnd::Done;
             } else {
                 auto core = m.make(inputs, encoding);
-                if constexpr (ChunkCore<decltype(core)>) {
-                    ChunkOutput sink(out);
-                    return runChunks(source, core, sink, pacer);
-                } else {
-                    LineOutput sink(out);
-                    const RunEnd end = runLines(source, core, sink, pacer);
-                    linesRead = core.reported();
-                    return end;
-                }
+                return feedCore(core, source, out, pacer, linesRead);
             }
         },
         maker);

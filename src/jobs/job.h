@@ -15,6 +15,24 @@
 
 namespace quendo {
 
+// Runs source through core into out; linesRead becomes what a line-wise core's closing line
+// counts, and stays as it was for a whole-text core. For a caller that reads the core after
+// the run (the window shows its counts).
+template<class Core>
+RunEnd feedCore(
+    Core &core, SourceChannel &source, Output &out, Pacer &pacer, std::int64_t &linesRead)
+{
+    if constexpr (ChunkCore<Core>) {
+        ChunkOutput sink(out);
+        return runChunks(source, core, sink, pacer);
+    } else {
+        LineOutput sink(out);
+        const RunEnd end = runLines(source, core, sink, pacer);
+        linesRead = core.reported();
+        return end;
+    }
+}
+
 // Runs source through the core that maker makes of inputs into out; linesRead becomes what a
 // line-wise core's closing line counts, and stays as it was for a whole-text core.
 RunEnd feedJob(const AnyCoreMaker &maker, const OperationInputs &inputs, Encoding encoding,

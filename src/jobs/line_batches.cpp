@@ -47,8 +47,7 @@ bool LineBatches::end()
 {
     if (!handOver())
         return false;
-    bool synced = false;
-    m_face.aside([&] { synced = m_output.finish(); });
+    const bool synced = m_output.finish();
     if (!synced)
         tellWriteFailure();
     return synced;
@@ -58,24 +57,29 @@ bool LineBatches::handOver()
 {
     if (m_destEnds.empty())
         return true;
-    // The last line handled is taken once per hand-over rather than copied line by line.
-    m_face.lastLine(std::string_view(m_sourceView)
-                        .substr(m_lineStart - kRecordEnd.size() - m_lastLine, m_lastLine),
-        std::string_view(m_destBytes)
-            .substr(m_recordStart - kRecordEnd.size() - m_lastRecord, m_lastRecord));
-    m_output.setPath(m_destination);
-    const bool ok = m_output.write(m_destBytes, m_destEnds);
-    const std::size_t written = m_output.lastWritten();
-    m_done += std::int64_t(written);
-    m_face.taken(written,
-        written > 0 ? std::string_view(m_sourceView).substr(0, m_sourceEnds[written - 1])
-                    : std::string_view(),
-        written > 0 ? std::string_view(m_previewView).substr(0, m_previewEnds[written - 1])
-                    : std::string_view(),
-        m_done);
+    // The batch moves to the buffers that the face reads until the next hand-over; the others,
+    // emptied, keep their room for the next batch.
+    m_shownSource.swap(m_sourceView);
+    m_shownDest.swap(m_destBytes);
+    m_shownPreview.swap(m_previewView);
     m_sourceView.clear();
     m_destBytes.clear();
     m_previewView.clear();
+    // The last line handled is taken once per hand-over rather than copied line by line.
+    m_face.lastLine(std::string_view(m_shownSource)
+                        .substr(m_lineStart - kRecordEnd.size() - m_lastLine, m_lastLine),
+        std::string_view(m_shownDest)
+            .substr(m_recordStart - kRecordEnd.size() - m_lastRecord, m_lastRecord));
+    m_output.setPath(m_destination);
+    const bool ok = m_output.write(m_shownDest, m_destEnds);
+    const std::size_t written = m_output.lastWritten();
+    m_done += std::int64_t(written);
+    m_face.taken(written,
+        written > 0 ? std::string_view(m_shownSource).substr(0, m_sourceEnds[written - 1])
+                    : std::string_view(),
+        written > 0 ? std::string_view(m_shownPreview).substr(0, m_previewEnds[written - 1])
+                    : std::string_view(),
+        m_done);
     m_sourceEnds.clear();
     m_destEnds.clear();
     m_previewEnds.clear();

@@ -7,12 +7,13 @@
 // two hand-overs. At each hand-over the records are appended to the destination named then, and
 // the face is shown what the destination took, so that the program and the file show what they
 // would after handling every line one at a time. Nothing here reaches the program but the face.
+// The run and its hand-overs go on the job's thread; what the face is given stays as it is
+// until the next hand-over, so that the program can show it from its own thread meanwhile.
 #include "jobs/job_outcome.h"
 #include "jobs/job_output.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,7 +22,7 @@ namespace quendo {
 class LineBatches
 {
 public:
-    // What the program shows of the run, and where it does long work.
+    // What the program shows of the run.
     class Face
     {
     public:
@@ -35,8 +36,6 @@ public:
             = 0;
         // A write, or putting the files on disk at the end, failed at path.
         virtual void writeFailed(const JobOutcome &outcome, const std::string &path) = 0;
-        // Runs work that may take long (the final sync), as the program can afford it.
-        virtual void aside(const std::function<void()> &work) = 0;
     };
 
     // start: the byte-order mark owed to a destination that the run starts; previewEnd follows
@@ -71,6 +70,8 @@ private:
     std::string m_destination;
     std::string m_sourceView, m_destBytes, m_previewView;
     RecordEnds m_sourceEnds, m_destEnds, m_previewEnds;
+    // What the face was given at the last hand-over: the batch before, kept for the face.
+    std::string m_shownSource, m_shownDest, m_shownPreview;
     std::size_t m_recordStart = 0, m_lineStart = 0; // of the line being handled
     std::size_t m_lastRecord = 0, m_lastLine = 0; // the sizes of the last line handled
     std::int64_t m_handled = 0;

@@ -161,12 +161,22 @@ public:
     virtual void showMessage(const QString &text) = 0;
     // A modal prompt with an empty entry, OK and Cancel; Cancel gives the empty text.
     virtual QString askText(const QString &prompt) = 0;
-    // Handles every pending window event (repaint, menu command) and returns.
-    virtual void yieldToEvents() = 0;
-    // Handles the pending window events that do not come from the user (repaints, the
-    // desktop's pings) and returns. What the user types or clicks, and a request to close the
-    // window, wait for the next yieldToEvents or the end of the work.
-    virtual void keepAnswering() = 0;
+    // The job: the long work of a load or a run, on a thread of its own. It touches no control:
+    // what it shows goes through runOnWindow and betweenBatches.
+    //
+    // Starts work on the job's thread; a job started before has ended by then.
+    virtual void startJob(std::function<void()> work) = 0;
+    // From the job's thread: runs call on the window's thread and returns once it has run.
+    virtual void runOnWindow(const std::function<void()> &call) = 0;
+    // From the job's thread, between two batches of its work: show runs on the window's thread,
+    // then the window takes its events, the user's input included, then next runs on it; returns
+    // once next has run.
+    virtual void betweenBatches(
+        const std::function<void()> &show, const std::function<void()> &next)
+        = 0;
+    // Takes the window's events but none of the user's input (what the user types or clicks,
+    // a request to close the window, wait for later) until the job started last has ended.
+    virtual void waitForJob() = 0;
     virtual void setBusyPointer(bool on) = 0;
     // The folder that holds the program file.
     virtual QString appDirectory() const = 0;

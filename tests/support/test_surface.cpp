@@ -31,11 +31,14 @@ QString TestSurface::askText(const QString &prompt)
     return answer;
 }
 
-void TestSurface::yieldToEvents()
+void TestSurface::betweenBatches(
+    const std::function<void()> &show, const std::function<void()> &next)
 {
+    show();
     ++yields;
     if (onYield)
         onYield(yields);
+    next();
 }
 
 void TestSurface::endProgram()

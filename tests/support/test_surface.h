@@ -3,7 +3,9 @@
 
 #pragma once
 // An in-memory twin of the window for logic tests: controls hold their state, messages and
-// prompts are recorded, prompt and dialog answers come from a script, yields are counted.
+// prompts are recorded, prompt and dialog answers come from a script. The job runs inline, on
+// the test's thread, and the pauses between its batches are counted: a test acts there as a
+// user would while the window takes input.
 #include "platform/surface.h"
 
 #include <QStringList>
@@ -111,8 +113,11 @@ public:
     void setCommandHandler(CommandHandler *handler) override { m_handler = handler; }
     void showMessage(const QString &text) override;
     QString askText(const QString &prompt) override;
-    void yieldToEvents() override;
-    void keepAnswering() override { ++answers; }
+    void startJob(std::function<void()> work) override { work(); }
+    void runOnWindow(const std::function<void()> &call) override { call(); }
+    void betweenBatches(
+        const std::function<void()> &show, const std::function<void()> &next) override;
+    void waitForJob() override { }
     void setBusyPointer(bool on) override { busy = on; }
     QString appDirectory() const override { return QStringLiteral("/opt/quendo/bin"); }
     std::uint64_t availableMemory() const override { return memoryAvailable; }
@@ -137,12 +142,12 @@ public:
     QStringList messages;
     QStringList prompts;
     QStringList events; // "message: ...", "prompt: ...", "dialog: initial|filter", in order
-    int yields = 0;
-    int answers = 0; // keepAnswering calls: events handled without the user's input
+    int yields = 0; // the pauses between a job's batches
     bool busy = false;
     bool ended = false;
     std::uint64_t memoryAvailable = 0; // unknown
-    // Runs at each yield, with the number of that yield (from 1).
+    // Runs at each pause between a job's batches, once the batch is shown, with the number of
+    // that pause (from 1).
     std::function<void(int)> onYield;
     // Runs when a message is shown, before it is recorded as dismissed.
     std::function<void(const QString &)> onMessage;

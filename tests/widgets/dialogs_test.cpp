@@ -21,6 +21,9 @@
 #include <QTreeView>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace quendo {
 namespace {
@@ -195,8 +198,41 @@ TEST(DialogsTest, YieldHandlesPendingEvents)
     QtWindow window;
     bool handled = false;
     QTimer::singleShot(0, [&handled] { handled = true; });
-    window.yieldToEvents();
+    // The job ends only once the window has taken the events queued before its call.
+    window.startJob([&window] { window.runOnWindow([] {}); });
+    window.waitForJob();
     EXPECT_TRUE(handled);
+}
+
+TEST(DialogsTest, AJobRunsOnAThreadOfItsOwnAndItsCallsOnTheWindowsThread)
+{
+    QtWindow window;
+    const std::thread::id windowThread = std::this_thread::get_id();
+    std::thread::id jobThread, callThread, showThread, nextThread;
+    std::vector<std::string> order;
+    window.startJob([&] {
+        jobThread = std::this_thread::get_id();
+        window.runOnWindow([&] {
+            callThread = std::this_thread::get_id();
+            order.push_back("call");
+        });
+        window.betweenBatches(
+            [&] {
+                showThread = std::this_thread::get_id();
+                order.push_back("show");
+            },
+            [&] {
+                nextThread = std::this_thread::get_id();
+                order.push_back("next");
+            });
+        order.push_back("job goes on");
+    });
+    window.waitForJob();
+    EXPECT_NE(jobThread, windowThread);
+    EXPECT_EQ(callThread, windowThread);
+    EXPECT_EQ(showThread, windowThread);
+    EXPECT_EQ(nextThread, windowThread);
+    EXPECT_EQ(order, (std::vector<std::string> { "call", "show", "next", "job goes on" }));
 }
 
 TEST(DialogsTest, ClosingTheWindowEndsTheProgramAtOnce)

@@ -11,9 +11,11 @@
 #include "temp_dir.h"
 
 #include <QAction>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QProgressBar>
+#include <QTimer>
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
@@ -84,7 +86,7 @@ TEST_F(WindowRunTest, EnabledStatesFromStartThroughALoadAndARun)
                 enabled("mnu_stop"), enabled("mnuEsci"),
                 QGuiApplication::overrideCursor() != nullptr };
     };
-    action("mnuNumeriRiga")->trigger();
+    window.choose(action("mnuNumeriRiga"));
     EXPECT_FALSE(during.nuovo);
     EXPECT_FALSE(during.filtri);
     EXPECT_FALSE(during.utility);
@@ -110,7 +112,7 @@ TEST_F(WindowRunTest, StopChosenDuringARunEndsItAndKeepsTheLinesWritten)
         if (n == 4)
             action("mnu_stop")->trigger();
     };
-    action("mnuTRovaSostituisci")->trigger();
+    window.choose(action("mnuTRovaSostituisci"));
     EXPECT_TRUE(
         window.messages.last().startsWith(QStringLiteral("Operazione interrotta: 3 linee")));
     EXPECT_EQ(destination(), "1\r\n2\r\n3\r\n");
@@ -133,7 +135,7 @@ TEST_F(WindowRunTest, CommandsChosenDuringARunDoNotStartAnother)
         logic.command(Operation::FindReplace);
     };
     window.messages.clear();
-    action("mnuNumeriRiga")->trigger();
+    window.choose(action("mnuNumeriRiga"));
     EXPECT_TRUE(greyed);
     EXPECT_EQ(window.messages, QStringList { QStringLiteral("Linee analizzate: 20") });
     EXPECT_EQ(window.path, QString::fromStdString(dir.path("a.txt")));
@@ -141,6 +143,39 @@ TEST_F(WindowRunTest, CommandsChosenDuringARunDoNotStartAnother)
     for (int i = 1; i <= 20; ++i)
         expected += std::to_string(i) + ":\t" + std::to_string(i) + "\r\n\r\n";
     EXPECT_EQ(destination(), expected);
+}
+
+TEST_F(WindowRunTest, ALineRunLeavesTheWindowToItsEventsAndAStopClickedThereEndsIt)
+{
+    load(lines(20000));
+    action("mnuNumeriRiga")->trigger();
+    // The job goes on while the window is back in its own loop, with Stop available.
+    EXPECT_TRUE(logic.running());
+    EXPECT_TRUE(enabled("mnu_stop"));
+    EXPECT_FALSE(enabled("mnu_nuovo"));
+    QTimer::singleShot(0, [&] { action("mnu_stop")->trigger(); });
+    QEventLoop loop;
+    QTimer ended;
+    QObject::connect(&ended, &QTimer::timeout, [&] {
+        if (!logic.running())
+            loop.quit();
+    });
+    ended.start(1);
+    loop.exec();
+    window.waitForJob();
+
+    ASSERT_FALSE(window.messages.isEmpty());
+    EXPECT_TRUE(window.messages.last().startsWith(QStringLiteral("Operazione interrotta: ")))
+        << window.messages.last().toStdString();
+    std::string all;
+    for (int i = 1; i <= 20000; ++i)
+        all += std::to_string(i) + ":\t" + std::to_string(i) + "\r\n\r\n";
+    const std::string written = destination();
+    EXPECT_LT(written.size(), all.size()) << "the run ended before its last line";
+    EXPECT_EQ(written, all.substr(0, written.size()));
+    EXPECT_TRUE(written.empty() || written.ends_with("\r\n\r\n")) << "whole records only";
+    EXPECT_TRUE(enabled("mnu_nuovo"));
+    EXPECT_FALSE(enabled("mnu_stop"));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // The real window with its modal boxes answered by the test.
 #include "platform/qt/qt_window.h"
 
+#include <QAction>
 #include <QStringList>
 #include <deque>
 #include <functional>
@@ -28,19 +29,28 @@ public:
     {
         return path;
     }
-    void yieldToEvents() override
+    // Starts what a menu item does and waits for its job, if it started one, to end; the hook
+    // runs meanwhile between the job's batches.
+    void choose(QAction *action)
     {
-        ++yields;
-        if (onYield)
-            onYield(yields);
-        QtWindow::yieldToEvents();
+        action->trigger();
+        waitForJob();
     }
 
     QString path;
     std::deque<QString> answers;
     QStringList messages;
-    int yields = 0;
+    int yields = 0; // the pauses between a job's batches
+    // Runs at each pause between a job's batches, once the batch is shown, with its number.
     std::function<void(int)> onYield;
+
+protected:
+    void batchShown() override
+    {
+        ++yields;
+        if (onYield)
+            onYield(yields);
+    }
 };
 
 } // namespace quendo

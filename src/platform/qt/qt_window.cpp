@@ -16,6 +16,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -84,7 +85,11 @@ QtWindow::QtWindow(QWidget *parent)
             child->installEventFilter(this);
 }
 
-QtWindow::~QtWindow() = default;
+QtWindow::~QtWindow()
+{
+    // The job may be showing something: it ends with the window's events taken.
+    waitForJob();
+}
 
 QAction *QtWindow::addCommand(
     QMenu *menu, const QString &name, const QString &caption, Command command)
@@ -378,14 +383,49 @@ QString QtWindow::askText(const QString &prompt)
     return dialog->exec() == QDialog::Accepted ? dialog->textValue() : QString();
 }
 
-void QtWindow::yieldToEvents()
+void QtWindow::startJob(std::function<void()> work)
 {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (m_job.joinable())
+        m_job.join();
+    m_jobRunning = true;
+    m_job = std::thread([this, work = std::move(work)] {
+        work();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_jobRunning = false;
+                if (m_waitingForJob)
+                    m_waitingForJob->quit();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
-void QtWindow::keepAnswering()
+void QtWindow::runOnWindow(const std::function<void()> &call)
 {
-    answerWithoutInput();
+    QMetaObject::invokeMethod(this, call, Qt::BlockingQueuedConnection);
+}
+
+void QtWindow::betweenBatches(const std::function<void()> &show, const std::function<void()> &next)
+{
+    runOnWindow([&] {
+        show();
+        batchShown();
+    });
+    // What the user did meanwhile is taken before next: it is queued behind it.
+    runOnWindow(next);
+}
+
+void QtWindow::waitForJob()
+{
+    if (m_jobRunning) {
+        QEventLoop loop;
+        m_waitingForJob = &loop;
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        m_waitingForJob = nullptr;
+    }
+    if (m_job.joinable())
+        m_job.join();
 }
 
 void QtWindow::setBusyPointer(bool on)
@@ -429,6 +469,12 @@ std::optional<QString> QtWindow::openFileDialog(const QString &initialName, cons
 
 void QtWindow::closeEvent(QCloseEvent *event)
 {
+    // As Exit: a run's job ends at its next pause, and the program with it.
+    if (m_handler) {
+        event->ignore();
+        m_handler->command(Command::Exit);
+        return;
+    }
     event->accept();
     endProgram();
 }

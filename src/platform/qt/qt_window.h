@@ -13,14 +13,17 @@
 //                  Italian columns)
 //   program_look   the font, style and icon of the window and its dialogs
 //   translations   Qt's own texts in Italian
-//   answering      the events taken while work goes on; available_memory, what memory is left
+//   answering      the events taken while a view fills; available_memory, what memory is left
 #include "platform/surface.h"
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 class QDropEvent;
+class QEventLoop;
 class QMimeData;
 
 namespace quendo {
@@ -64,8 +67,11 @@ public:
     void setCommandHandler(CommandHandler *handler) override { m_handler = handler; }
     void showMessage(const QString &text) override;
     QString askText(const QString &prompt) override;
-    void yieldToEvents() override;
-    void keepAnswering() override;
+    void startJob(std::function<void()> work) override;
+    void runOnWindow(const std::function<void()> &call) override;
+    void betweenBatches(
+        const std::function<void()> &show, const std::function<void()> &next) override;
+    void waitForJob() override;
     void setBusyPointer(bool on) override;
     QString appDirectory() const override;
     std::uint64_t availableMemory() const override;
@@ -74,6 +80,8 @@ public:
         const QString &initialName, const QString &filter) override;
 
 protected:
+    // On the window's thread, after a batch of the job's work was shown.
+    virtual void batchShown() { }
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
@@ -93,6 +101,10 @@ private:
     void shrinkTo(QSize size);
 
     CommandHandler *m_handler = nullptr;
+    std::thread m_job;
+    // The job started last has not yet ended, as the window's thread knows.
+    bool m_jobRunning = false;
+    QEventLoop *m_waitingForJob = nullptr;
     bool m_busy = false;
     bool m_shrunk = false;
     QSize m_naturalSize;
