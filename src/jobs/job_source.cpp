@@ -9,9 +9,10 @@ PreparedSource prepareSource(SourceChannel &source, const std::string &path,
     const EncodingChoice &choice, const std::function<void(std::size_t)> &read)
 {
     PreparedSource prepared;
-    prepared.wide = wideEncodingOf(source);
-    if (prepared.wide)
+    if (const std::optional<WideSource> wide = wideEncodingOf(source)) {
+        prepared.wide = wide->name;
         return prepared;
+    }
     prepared.encoding = choice.forced ? sourceIn(*choice.forced, source)
         : choice.judge                ? judgeSource(source, path, read)
                                       : SourceEncoding {};

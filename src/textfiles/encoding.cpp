@@ -130,37 +130,90 @@ constexpr Wide kWide[] = {
     { "UTF-16 BE", 2, false, "\xFE\xFF" },
 };
 
-// The zero bytes of text that is mostly in the first 256 code points (three units in four at
-// least), and never a zero in the other places, so that a file of zeros or of bytes with a
-// few zeros among them is not taken for it. At least two units.
-bool zeroPattern(std::string_view sample, const Wide &wide)
+// The zero bytes of UTF-32 text: its two top bytes always, never a whole unit of zeros. At least
+// two units.
+bool zeroPattern32(std::string_view sample, bool little)
 {
-    const std::size_t units = sample.size() / wide.unit;
+    const std::size_t units = sample.size() / 4;
     if (units < 2)
         return false;
-    std::size_t expectedZeros = 0;
+    const std::size_t top1 = little ? 3 : 0, top2 = little ? 2 : 1;
     for (std::size_t u = 0; u < units; ++u) {
-        const std::string_view unit = sample.substr(u * wide.unit, wide.unit);
-        // The byte that holds the low bits, and the ones that are zero below U+0100.
-        const std::size_t low = wide.little ? 0 : wide.unit - 1;
-        bool highZero = true;
-        for (std::size_t k = 0; k < wide.unit; ++k)
-            if (k != low && unit[k] != 0)
-                highZero = false;
-        if (wide.unit == 4) {
-            // Text of UTF-32 has zeros in its two top bytes always.
-            const std::size_t top1 = wide.little ? 3 : 0, top2 = wide.little ? 2 : 1;
-            if (unit[top1] != 0 || unit[top2] != 0
-                || (unit[1] == 0 && unit[2] == 0 && unit[low] == 0))
-                return false;
-            ++expectedZeros;
-            continue;
-        }
-        if (unit[low] == 0)
+        const std::string_view unit = sample.substr(u * 4, 4);
+        if (unit[top1] != 0 || unit[top2] != 0
+            || (unit[0] == 0 && unit[1] == 0 && unit[2] == 0 && unit[3] == 0))
             return false;
-        expectedZeros += highZero;
     }
-    return 4 * expectedZeros >= 3 * units;
+    return true;
+}
+
+// What the units of UTF-16 text in that byte order show: how many there are, how many have a
+// zero high byte, whether one is all zeros or has a zero low byte, and whether one is a CR or
+// an LF.
+struct Units16
+{
+    std::size_t units = 0, highZeros = 0;
+    bool zeroUnit = false, zeroLow = false, lineEnd = false;
+};
+
+Units16 units16(std::string_view sample, bool little)
+{
+    Units16 seen;
+    seen.units = sample.size() / 2;
+    const std::size_t low = little ? 0 : 1, high = 1 - low;
+    for (std::size_t u = 0; u < seen.units; ++u) {
+        const char lo = sample[2 * u + low], hi = sample[2 * u + high];
+        seen.zeroUnit = seen.zeroUnit || (lo == 0 && hi == 0);
+        seen.zeroLow = seen.zeroLow || lo == 0;
+        seen.highZeros += hi == 0;
+        seen.lineEnd = seen.lineEnd || (hi == 0 && (lo == '\r' || lo == '\n'));
+    }
+    return seen;
+}
+
+// Whether a CR or LF byte stands out of step with the units: beside a zero across two units,
+// or a CR LF of bytes where UTF-16 text in that byte order has none (U+0D0A is a letter in
+// big-endian text; the little-endian unit 0A0D is no character).
+bool lineEndOutOfStep(std::string_view sample, bool little)
+{
+    const std::size_t low = little ? 0 : 1, high = 1 - low;
+    for (std::size_t i = 0; i + 1 < sample.size(); ++i) {
+        const bool odd = i % 2 != 0;
+        if (sample[i] == '\r' && sample[i + 1] == '\n' && (little || odd))
+            return true;
+        const char lo = sample[i + low], hi = sample[i + high];
+        if (odd && hi == 0 && (lo == '\r' || lo == '\n'))
+            return true;
+    }
+    return false;
+}
+
+// UTF-16 text of any script, told by its zero bytes: never a unit of zeros, and either three
+// units in four with a zero high byte and none with a zero low byte (text mostly in the first
+// 256 code points), or a CR or LF as a whole unit and no CR or LF byte out of step with the
+// units, which text in bytes or in the other byte order would show. At least two units.
+bool zeroPattern16(std::string_view sample, bool little)
+{
+    const Units16 seen = units16(sample, little);
+    if (seen.units < 2 || seen.zeroUnit)
+        return false;
+    if (4 * seen.highZeros >= 3 * seen.units && !seen.zeroLow)
+        return true;
+    return seen.lineEnd && !lineEndOutOfStep(sample, little);
+}
+
+std::optional<std::string_view> byPattern(std::string_view sample, bool whole)
+{
+    // Text in bytes has no zero: most sources are told by this one look.
+    if (std::memchr(sample.data(), 0, sample.size()) == nullptr)
+        return std::nullopt;
+    for (const Wide &wide : kWide) {
+        const bool pattern = wide.unit == 4 ? zeroPattern32(sample, wide.little)
+                                            : zeroPattern16(sample, wide.little);
+        if (pattern && validWide(sample, wide.unit, wide.little, whole))
+            return wide.name;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -173,9 +226,48 @@ std::optional<std::string_view> wideEncodingOf(std::string_view start)
         if (sample.substr(0, wide.mark.size()) == wide.mark
             && validWide(sample.substr(wide.mark.size()), wide.unit, wide.little, whole))
             return wide.name;
+    return byPattern(sample, whole);
+}
+
+std::optional<WideSource> wideSourceOf(std::string_view start)
+{
+    const std::string_view sample = start.substr(0, kWideSample);
+    const bool whole = start.size() <= kWideSample;
+    auto found = [&](const Wide &wide, bool mark) {
+        return WideSource { wide.name, wide.unit == 2, wide.little, mark };
+    };
+    // UTF-32's marks first: whatever follows, such a file is not read.
     for (const Wide &wide : kWide)
-        if (zeroPattern(sample, wide) && validWide(sample, wide.unit, wide.little, whole))
-            return wide.name;
+        if (wide.unit == 4 && sample.substr(0, 4) == wide.mark)
+            return found(wide, true);
+    // UTF-16's mark, then whole units of text apart from a last odd byte (what `echo >> f`
+    // adds); or units of which half have a zero high byte or one is a line end, among which an
+    // unpaired surrogate is a character of its own.
+    for (const Wide &wide : kWide) {
+        if (wide.unit != 2 || sample.substr(0, 2) != wide.mark)
+            continue;
+        const std::string_view text = sample.substr(2, (sample.size() - 2) / 2 * 2);
+        if (sample.size() == 3)
+            continue;
+        if (validWide(text, 2, wide.little, whole))
+            return found(wide, true);
+        const Units16 seen = units16(text, wide.little);
+        if (2 * seen.highZeros >= seen.units
+            || (seen.lineEnd && !lineEndOutOfStep(text, wide.little)))
+            return found(wide, true);
+    }
+    if (const std::optional<std::string_view> name = byPattern(sample, whole))
+        for (const Wide &wide : kWide)
+            if (wide.name == *name)
+                return found(wide, false);
+    // Whole UTF-32 units and a few stray bytes after them.
+    if (whole && sample.size() % 4 != 0) {
+        const std::optional<std::string_view> name
+            = byPattern(sample.substr(0, sample.size() / 4 * 4), true);
+        for (const Wide &wide : kWide)
+            if (wide.unit == 4 && name == wide.name)
+                return found(wide, false);
+    }
     return std::nullopt;
 }
 

@@ -32,6 +32,25 @@ inline bool startsWithUtf8Bom(std::string_view bytes)
 std::optional<std::string_view> wideEncodingOf(std::string_view start);
 inline constexpr std::size_t kWideSample = 1024;
 
+struct WideSource
+{
+    std::string_view name; // "UTF-16 LE", ...
+    bool utf16; // otherwise UTF-32
+    bool little;
+    bool mark; // it begins with its byte-order mark
+};
+
+// The UTF-16 or UTF-32 encoding of the source that begins with start, as the programs decide
+// it on its first kWideSample bytes:
+// - UTF-32's mark, whatever follows;
+// - UTF-16's mark alone or before whole units of well-formed text and a last odd byte; or
+//   before units that look like text (half of them with a zero high byte, or a CR or LF unit
+//   with no CR or LF byte out of step), among which an unpaired surrogate is a character;
+// - with no mark, the zero bytes of well-formed text, as wideEncodingOf tells them; UTF-32
+//   also with up to three stray bytes after its last unit.
+// Without a zero byte or a mark, never: Windows-1252 and UTF-8 text keep their own judge.
+std::optional<WideSource> wideSourceOf(std::string_view start);
+
 // Judges bytes given in pieces of any size.
 class EncodingJudge
 {

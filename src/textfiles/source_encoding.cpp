@@ -8,9 +8,9 @@
 
 namespace quendo {
 
-std::optional<std::string_view> wideEncodingOf(SourceChannel &source)
+std::optional<WideSource> wideEncodingOf(SourceChannel &source)
 {
-    return wideEncodingOf(source.peek(kWideSample));
+    return wideSourceOf(source.peek(kWideSample));
 }
 
 SourceEncoding judgeSource(

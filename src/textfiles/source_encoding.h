@@ -34,7 +34,7 @@ inline constexpr std::size_t kJudgedBeginning = std::size_t(1) << 20;
 
 // The UTF-16 or UTF-32 encoding that the source open on source is in, from its first bytes
 // (which stay unread); nullopt for any other source.
-std::optional<std::string_view> wideEncodingOf(SourceChannel &source);
+std::optional<WideSource> wideEncodingOf(SourceChannel &source);
 
 // The encoding of the source open on source at its start, which stays unread. A regular file
 // of kJudgedBeginning bytes or more is read whole through a channel of its own on path; read, when

@@ -163,3 +163,82 @@ TEST(Encoding, KnowsUtf16AndUtf32)
         EXPECT_EQ(wideEncodingOf(row.bytes), row.name);
     }
 }
+
+// What the programs read as UTF-16 and refuse as UTF-32: the marks with what a file may have
+// gained or lost after them, text of any script by its zero bytes, and never a source without a
+// zero byte or a mark.
+TEST(Encoding, TellsUtf16AndUtf32SourcesByMarkAndPattern)
+{
+    using namespace std::string_literals;
+    struct Row
+    {
+        std::string_view what;
+        std::string bytes;
+        std::optional<std::string_view> name;
+        bool mark = false;
+    };
+    // "中文" and a line end, in both byte orders; a character beyond U+FFFF as its pair.
+    const std::string hanLe = "\x2D\x4E\x87\x65\r\0\n\0"s;
+    const std::string hanBe = "\x4E\x2D\x65\x87\0\r\0\n"s;
+    const std::string pairLe = "\x40\xD8\x00\xDC"s;
+    std::string backwards;
+    for (int b = 255; b >= 0; --b)
+        backwards += char(b);
+    std::string longHan;
+    while (longHan.size() < 1016)
+        longHan += hanLe;
+    longHan += "\x2D\x4E\x87\x65\x2D\x4E"s + pairLe + hanLe;
+    const Row table[] = {
+        { "mark, a line and a stray LF", "\xFF\xFE"s + "a\0\r\0\n\0\n"s, "UTF-16 LE", true },
+        { "big-endian mark and a stray LF", "\xFE\xFF\0a\0\r\0\n\n"s, "UTF-16 BE", true },
+        { "mark, then an unpaired surrogate", "\xFF\xFE\0\xD8"s + "a\0"s, "UTF-16 LE", true },
+        { "mark, then a low surrogate alone", "\xFE\xFF\xDC\0\0a"s, "UTF-16 BE", true },
+        { "mark alone", "\xFF\xFE"s, "UTF-16 LE", true },
+        { "han, no mark", hanLe + hanLe, "UTF-16 LE", false },
+        { "han big-endian, no mark", hanBe + hanBe, "UTF-16 BE", false },
+        { "han and a pair", pairLe + hanLe, "UTF-16 LE", false },
+        { "han, a pair cut by the sample's end", longHan, "UTF-16 LE", false },
+        { "han, an unpaired surrogate", "\x40\xD8"s + hanLe, std::nullopt },
+        { "han, a line end across two units", hanLe + "\x41\r\0\x4E"s, std::nullopt },
+        { "han without a line end", "\x2D\x4E\x87\x65\x2D\x4E\x87\x65"s, std::nullopt },
+        { "UTF-32 mark and a stray LF", "\xFF\xFE\0\0a\0\0\0\n"s, "UTF-32 LE", true },
+        { "UTF-32 mark and a surrogate", "\0\0\xFE\xFF\0\0\xD8\0"s, "UTF-32 BE", true },
+        { "UTF-32, no mark, a stray LF", "\0\0\0c\0\0\0i\n"s, "UTF-32 BE", false },
+        { "UTF-32, no mark, three stray bytes", "c\0\0\0i\0\0\0\r\0\n"s, "UTF-32 LE", false },
+        { "code page", "citt\xE0\r\n"s, std::nullopt },
+        { "UTF-8", "citt\xC3\xA0\r\n"s, std::nullopt },
+        { "UTF-8 with its mark", "\xEF\xBB\xBF"s + "a\r\n"s, std::nullopt },
+        { "code page beginning \xFF\xFE and one byte", "\xFF\xFE"s + "x"s, std::nullopt },
+        { "a zero among code-page bytes", "abc\0"s, std::nullopt },
+        { "zeros", "\0\0\0\0"s, std::nullopt },
+        { "a CR LF of bytes among zeros", "a\0b\0\0\r\n\0"s, std::nullopt },
+        { "a CR LF of bytes in little-endian text", hanLe + "\r\n"s, std::nullopt },
+        { "code page beginning \xFF\xFE, no text after it", backwards, std::nullopt },
+    };
+    for (const Row &row : table) {
+        SCOPED_TRACE(row.what);
+        const std::optional<WideSource> found = wideSourceOf(row.bytes);
+        ASSERT_EQ(found.has_value(), row.name.has_value());
+        if (!found)
+            continue;
+        EXPECT_EQ(found->name, *row.name);
+        EXPECT_EQ(found->utf16, row.name->starts_with("UTF-16"));
+        EXPECT_EQ(found->little, row.name->ends_with("LE"));
+        EXPECT_EQ(found->mark, row.mark);
+    }
+}
+
+// Text in Windows-1252 or UTF-8 has no zero byte: however it begins, it is never taken for
+// UTF-16 or UTF-32 unless it begins with one of their marks.
+TEST(Encoding, NoSourceWithoutAZeroOrAMarkIsWide)
+{
+    std::mt19937 rng(11);
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes(std::uniform_int_distribution<std::size_t>(0, 1200)(rng), '\0');
+        for (char &c : bytes)
+            c = static_cast<char>(std::uniform_int_distribution<int>(1, 255)(rng));
+        if (bytes.size() >= 2 && (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")))
+            bytes[0] = 'x';
+        EXPECT_EQ(wideSourceOf(bytes), std::nullopt) << testing::PrintToString(bytes);
+    }
+}
