@@ -173,6 +173,23 @@ FindReplaceCore::FindReplaceCore(std::string find, std::string replacement, Enco
                 && bytesFoldingTo(m_foldedFind[offsets[k]], m_foldedProbes[k]);
         }
     }
+    if (m_utf8 && !m_asciiFind) {
+        char32_t first = 0;
+        utf8SequenceAt(m_foldedFind, first);
+        for (char32_t c : charactersFoldingTo(first)) {
+            std::string bytes;
+            appendUtf8(bytes, c);
+            const bool wide = bytes.size() > 1;
+            const StartProbe probe { static_cast<unsigned char>(bytes[0]),
+                static_cast<unsigned char>(wide ? bytes[1] : 0), wide };
+            if (std::none_of(m_startProbes.begin(), m_startProbes.end(), [&](const StartProbe &p) {
+                    return p.first == probe.first && p.second == probe.second && p.wide == wide;
+                }))
+                m_startProbes.push_back(probe);
+        }
+        if (m_startProbes.size() > kMaxStartProbes)
+            m_startProbes.clear();
+    }
     m_findBorders = bordersOf(m_find);
     if (!m_find.empty())
         m_searchers = std::make_unique<Searchers>(m_find, m_foldedFind);
@@ -470,6 +487,8 @@ std::size_t FindReplaceCore::wholeLines(
     const std::size_t m = m_find.size();
     if (avx2 && m_foldedProbesUsable && m >= 2 && m <= kShortFind)
         return wholeLinesAvx2(text, out, ends);
+    if (avx2 && !m_startProbes.empty())
+        return wholeLinesUtf8Avx2(text, out, ends);
 #endif
     return wholeLinesPlain(text, out, ends);
 }
@@ -482,6 +501,89 @@ std::size_t FindReplaceCore::wholeLinesPlain(
 }
 
 #ifdef __SSE2__
+template<bool kExactFirst, class DetectsAt>
+__attribute__((target("avx2"))) std::size_t FindReplaceCore::recordsAvx2(std::string_view text,
+    std::string &out, std::vector<std::size_t> &ends, std::size_t carefulBytes,
+    std::size_t minWindow, DetectsAt detectsAt)
+{
+    const auto *const base = reinterpret_cast<const unsigned char *>(text.data());
+    const std::size_t size = text.size();
+    const std::size_t m = m_find.size();
+    // The records, through one pointer into room made for them: each window may become
+    // a replacement, and a careful line grows by at most one for each m of its bytes.
+    const std::size_t growth = m_replacement.size() > m ? m_replacement.size() - m : 0;
+    const std::size_t old = out.size();
+    char *const room = roomAtEnd(out,
+        size + 2 * m_lineEnds.size()
+            + (m_candidates.size() + carefulBytes / m + m_lineEnds.size()) * growth + 64);
+    char *w = room;
+    const auto *exact = reinterpret_cast<const unsigned char *>(m_find.data());
+    // Counted in locals and written through plain pointers: the members would be read again
+    // after every byte written, since bytes may alias anything.
+    const std::size_t firstEnd = ends.size();
+    ends.resize(firstEnd + m_lineEnds.size());
+    std::size_t *endAt = ends.data() + firstEnd;
+    const std::size_t *const candidates = m_candidates.data();
+    const std::size_t candidateCount = m_candidates.size();
+    const char *const replacement = m_replacement.data();
+    const std::size_t replacementSize = m_replacement.size();
+    std::int64_t lines = 0, matches = 0;
+    std::size_t next = 0; // the first candidate not yet looked at
+    std::size_t lineStart = 0;
+    for (const LineEnd &end : m_lineEnds) {
+        while (next < candidateCount && candidates[next] < lineStart)
+            ++next;
+        if (end.careful) {
+            m_lineOut.clear();
+            wholeLine(text.substr(lineStart, end.cr - lineStart), m_lineOut);
+            std::memcpy(w, m_lineOut.data(), m_lineOut.size());
+            w += m_lineOut.size();
+        } else {
+            // As wholeLine does: a match ignoring case detects, and an exact one after what
+            // was replaced is replaced. Where detectsAt costs more than the exact comparison,
+            // that comes first: an exact match is also one ignoring case.
+            ++lines;
+            bool detected = false;
+            std::size_t copied = lineStart;
+            const auto replaceAt = [&](std::size_t pos) {
+                w = copyInBlocksAvx2(text.data() + copied, pos - copied, size - copied, w);
+                std::memcpy(w, replacement, replacementSize);
+                w += replacementSize;
+                copied = pos + m;
+            };
+            for (; next < candidateCount && candidates[next] + minWindow <= end.cr; ++next) {
+                const std::size_t pos = candidates[next];
+                if constexpr (kExactFirst) {
+                    if (pos + m <= end.cr && std::memcmp(base + pos, exact, m) == 0) {
+                        detected = true;
+                        if (pos >= copied)
+                            replaceAt(pos);
+                    } else if (!detected)
+                        detected = detectsAt(pos, end.cr);
+                } else {
+                    if (!detectsAt(pos, end.cr))
+                        continue;
+                    detected = true;
+                    if (pos >= copied && std::memcmp(base + pos, exact, m) == 0)
+                        replaceAt(pos);
+                }
+            }
+            matches += detected ? 1 : 0;
+            w = copyInBlocksAvx2(text.data() + copied, end.cr - copied, size - copied, w);
+        }
+        std::memcpy(w, "\r\n", 2);
+        w += 2;
+        *endAt++ = old + std::size_t(w - room);
+        lineStart = end.cr + 1;
+        if (lineStart < size && base[lineStart] == '\n')
+            ++lineStart;
+    }
+    m_lines += lines;
+    m_matches += matches;
+    out.resize(old + std::size_t(w - room));
+    return lineStart;
+}
+
 __attribute__((target("avx2"))) std::size_t FindReplaceCore::wholeLinesAvx2(
     std::string_view text, std::string &out, std::vector<std::size_t> &ends)
 {
@@ -561,74 +663,91 @@ __attribute__((target("avx2"))) std::size_t FindReplaceCore::wholeLinesAvx2(
     }
     if (m_lineEnds.empty())
         return 0;
-
-    // Then the records, through one pointer into room made for them: each window may become
-    // a replacement, and a careful line grows by at most one for each m of its bytes.
-    const std::size_t growth = m_replacement.size() > m ? m_replacement.size() - m : 0;
-    const std::size_t old = out.size();
-    char *const room = roomAtEnd(out,
-        size + 2 * m_lineEnds.size()
-            + (m_candidates.size() + carefulBytes / m + m_lineEnds.size()) * growth + 64);
-    char *w = room;
     const auto *pattern = reinterpret_cast<const unsigned char *>(m_foldedFind.data());
-    const auto *exact = reinterpret_cast<const unsigned char *>(m_find.data());
-    // Counted in locals and written through plain pointers: the members would be read again
-    // after every byte written, since bytes may alias anything.
-    const std::size_t firstEnd = ends.size();
-    ends.resize(firstEnd + m_lineEnds.size());
-    std::size_t *endAt = ends.data() + firstEnd;
-    const std::size_t *const candidates = m_candidates.data();
-    const std::size_t candidateCount = m_candidates.size();
     const unsigned char *const fold = m_fold.data();
-    const char *const replacement = m_replacement.data();
-    const std::size_t replacementSize = m_replacement.size();
-    std::int64_t lines = 0, matches = 0;
-    std::size_t next = 0; // the first candidate not yet looked at
-    lineStart = 0;
-    for (const LineEnd &end : m_lineEnds) {
-        while (next < candidateCount && candidates[next] < lineStart)
-            ++next;
-        if (end.careful) {
-            m_lineOut.clear();
-            wholeLine(text.substr(lineStart, end.cr - lineStart), m_lineOut);
-            std::memcpy(w, m_lineOut.data(), m_lineOut.size());
-            w += m_lineOut.size();
-        } else {
-            // As wholeLine does: each window that matches ignoring case detects, and an exact
-            // one after what was replaced is replaced.
-            ++lines;
-            bool detected = false;
-            std::size_t copied = lineStart;
-            for (; next < candidateCount && candidates[next] + m <= end.cr; ++next) {
-                const std::size_t pos = candidates[next];
-                std::size_t j = 1;
-                while (j + 1 < m && fold[base[pos + j]] == pattern[j])
-                    ++j;
-                if (j + 1 < m)
-                    continue;
-                detected = true;
-                if (pos >= copied && std::memcmp(base + pos, exact, m) == 0) {
-                    w = copyInBlocksAvx2(text.data() + copied, pos - copied, size - copied, w);
-                    std::memcpy(w, replacement, replacementSize);
-                    w += replacementSize;
-                    copied = pos + m;
-                }
-            }
-            matches += detected ? 1 : 0;
-            w = copyInBlocksAvx2(text.data() + copied, end.cr - copied, size - copied, w);
-        }
-        std::memcpy(w, "\r\n", 2);
-        w += 2;
-        *endAt++ = old + std::size_t(w - room);
-        lineStart = end.cr + 1;
-        if (lineStart < size && base[lineStart] == '\n')
-            ++lineStart;
-    }
-    m_lines += lines;
-    m_matches += matches;
-    out.resize(old + std::size_t(w - room));
-    return lineStart;
+    return recordsAvx2<false>(text, out, ends, carefulBytes, m, [&](std::size_t pos, std::size_t) {
+        std::size_t j = 1;
+        while (j + 1 < m && fold[base[pos + j]] == pattern[j])
+            ++j;
+        return j + 1 >= m;
+    });
 }
+
+bool FindReplaceCore::foldedMatchAt(const unsigned char *text, std::size_t pos, std::size_t end)
+{
+    // Each character folds to one byte at least: as many characters as the folded find text
+    // has bytes are all a match can take.
+    const std::size_t f = m_foldedFind.size();
+    std::size_t p = pos;
+    for (std::size_t taken = 0; taken < f && p < end; ++taken) {
+        const std::size_t n = text[p] < 0x80 ? 1 : utf8ValidLength(text + p, text + end);
+        p += n == 0 ? 1 : n;
+    }
+    m_foldedWindow.clear();
+    appendFoldedUtf8(
+        std::string_view(reinterpret_cast<const char *>(text) + pos, p - pos), m_foldedWindow);
+    return m_foldedWindow.size() >= f
+        && std::memcmp(m_foldedWindow.data(), m_foldedFind.data(), f) == 0;
+}
+
+__attribute__((target("avx2"))) std::size_t FindReplaceCore::wholeLinesUtf8Avx2(
+    std::string_view text, std::string &out, std::vector<std::size_t> &ends)
+{
+    const auto *const base = reinterpret_cast<const unsigned char *>(text.data());
+    const std::size_t size = text.size();
+    const std::size_t probes = m_startProbes.size();
+    const auto startsHere = [&](std::size_t i) {
+        for (const StartProbe &p : m_startProbes)
+            if (base[i] == p.first && (!p.wide || (i + 1 < size && base[i + 1] == p.second)))
+                return true;
+        return false;
+    };
+    __m256i first[kMaxStartProbes], second[kMaxStartProbes];
+    for (std::size_t k = 0; k < probes; ++k) {
+        first[k] = _mm256_set1_epi8(static_cast<char>(m_startProbes[k].first));
+        second[k] = m_startProbes[k].wide
+            ? _mm256_set1_epi8(static_cast<char>(m_startProbes[k].second))
+            : _mm256_set1_epi8(-1);
+    }
+    const __m256i crs = _mm256_set1_epi8('\r');
+
+    // First the lines' ends and the places where a character that folds to the find text's
+    // first one begins; a match ignoring case, and so an exact one, begins at one of them.
+    m_lineEnds.clear();
+    m_candidates.clear();
+    for (std::size_t at = 0; at < size; at += 32) {
+        std::uint32_t crMask = 0, hits = 0;
+        if (at + 33 <= size) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(base + at));
+            const __m256i next
+                = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(base + at + 1));
+            crMask = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, crs)));
+            __m256i any = _mm256_setzero_si256();
+            for (std::size_t k = 0; k < probes; ++k) {
+                // A one-byte probe's second is all ones: or-ed in, it compares true everywhere.
+                const __m256i secondFits
+                    = m_startProbes[k].wide ? _mm256_cmpeq_epi8(next, second[k]) : second[k];
+                any = _mm256_or_si256(
+                    any, _mm256_and_si256(_mm256_cmpeq_epi8(v, first[k]), secondFits));
+            }
+            hits = static_cast<std::uint32_t>(_mm256_movemask_epi8(any));
+        } else {
+            for (std::size_t i = at; i < size && i < at + 32; ++i) {
+                crMask |= std::uint32_t(base[i] == '\r') << (i - at);
+                hits |= std::uint32_t(startsHere(i)) << (i - at);
+            }
+        }
+        for (; hits != 0; hits &= hits - 1)
+            m_candidates.push_back(at + std::size_t(__builtin_ctz(hits)));
+        for (; crMask != 0; crMask &= crMask - 1)
+            m_lineEnds.push_back({ at + std::size_t(__builtin_ctz(crMask)), false });
+    }
+    if (m_lineEnds.empty())
+        return 0;
+    return recordsAvx2<true>(text, out, ends, 0, 1,
+        [&](std::size_t pos, std::size_t cr) { return foldedMatchAt(base, pos, cr); });
+}
+
 #endif
 
 } // namespace quendo

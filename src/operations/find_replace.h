@@ -68,6 +68,19 @@ private:
     // AVX2 and the probes stand for every match ignoring case.
     std::size_t wholeLinesAvx2(
         std::string_view text, std::string &out, std::vector<std::size_t> &ends);
+    // The same in UTF-8 for a find text beyond ASCII: the windows that begin with a start
+    // probe, each checked by folding the characters from there.
+    std::size_t wholeLinesUtf8Avx2(
+        std::string_view text, std::string &out, std::vector<std::size_t> &ends);
+    // What both block paths share once the lines' ends and the candidates are known: the
+    // records, each candidate of at least minWindow bytes in its line checked by detectsAt
+    // (after the exact comparison where kExactFirst).
+    template<bool kExactFirst, class DetectsAt>
+    std::size_t recordsAvx2(std::string_view text, std::string &out, std::vector<std::size_t> &ends,
+        std::size_t carefulBytes, std::size_t minWindow, DetectsAt detectsAt);
+    // Whether the folded find text begins the folded form of the UTF-8 text's characters from
+    // pos, before end; pos is where a character begins.
+    bool foldedMatchAt(const unsigned char *text, std::size_t pos, std::size_t end);
     struct LineEnd
     {
         std::size_t cr; // where the line's CR is
@@ -98,6 +111,17 @@ private:
     // each of them folds from at most two bytes.
     Probes m_exactProbes {}, m_foldedProbes {};
     bool m_foldedProbesUsable = false;
+    // In UTF-8, for a find text beyond ASCII: the first byte, and of a wider character also
+    // the second, of each character that folds to the folded find text's first character; a
+    // match ignoring case begins with one of them. Empty where they are too many to probe.
+    struct StartProbe
+    {
+        unsigned char first, second;
+        bool wide;
+    };
+    static constexpr std::size_t kMaxStartProbes = 6;
+    std::vector<StartProbe> m_startProbes;
+    std::string m_foldedWindow; // the folded characters at a candidate
     // False when more than two bytes fold to folded; else bytes holds them (twice the one).
     bool bytesFoldingTo(char folded, std::array<unsigned char, 2> &bytes) const;
     // Prefix-function tables of the two searches, so that each runs in linear time.

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 #include <utf8proc.h>
+#include <utility>
+#include <vector>
 
 namespace quendo {
 namespace {
@@ -61,6 +63,38 @@ char32_t foldCaseUnicode(char32_t c)
     if (lower != c && full(lower, lowerFolded) == n && std::equal(folded, folded + n, lowerFolded))
         return lower;
     return c;
+}
+
+std::vector<char32_t> charactersFoldingTo(char32_t folded)
+{
+    // Beyond ASCII only the characters with a folding in the library's tables fold to another;
+    // those pairs, folded form first, are gathered once.
+    static const auto pairs = [] {
+        std::vector<std::pair<char32_t, char32_t>> found;
+        for (char32_t c = 0x80; c <= 0x10FFFF; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF)
+                continue;
+            if (utf8proc_get_property(utf8proc_int32_t(c))->casefold_seqindex == UINT16_MAX)
+                continue;
+            const char32_t f = foldCaseUnicode(c);
+            if (f != c)
+                found.emplace_back(f, c);
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }();
+    std::vector<char32_t> result;
+    for (char32_t c = 0; c < 0x80; ++c)
+        if (foldCaseUnicode(c) == folded)
+            result.push_back(c);
+    if (folded >= 0x80 && foldCaseUnicode(folded) == folded)
+        result.push_back(folded);
+    const auto first
+        = std::lower_bound(pairs.begin(), pairs.end(), std::pair<char32_t, char32_t>(folded, 0));
+    for (auto it = first; it != pairs.end() && it->first == folded; ++it)
+        result.push_back(it->second);
+    std::sort(result.begin(), result.end());
+    return result;
 }
 
 void appendFoldedUtf8(std::string_view text, std::string &out)

@@ -6,6 +6,7 @@
 // and Unicode's simple case folding for UTF-8.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quendo {
 
@@ -19,6 +20,9 @@ char32_t foldCaseUnicode(char32_t c);
 // (the long s). Text folded for a search of an ASCII find text without them matches only
 // where the raw text does, ignoring the case of ASCII letters.
 inline constexpr std::string_view kAsciiFoldsOfWide = "ks";
+// Every character that foldCaseUnicode folds to folded, in code point order (folded among them
+// when it folds to itself).
+std::vector<char32_t> charactersFoldingTo(char32_t folded);
 // Appends UTF-8 text with each character folded so; a byte that is not part of a valid
 // sequence is copied.
 void appendFoldedUtf8(std::string_view text, std::string &out);

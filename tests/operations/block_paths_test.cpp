@@ -184,4 +184,44 @@ TEST(BlockPaths, FindAndReplaceWholeLinesGivesThePlainLoopsRecords)
     }
 }
 
+TEST(BlockPaths, FindAndReplaceBeyondAsciiGivesThePlainLoopsRecords)
+{
+    // UTF-8 find texts beyond ASCII: each character that folds to the find text's first one
+    // (À and à; Σ, σ and ς; ẞ and ß; the Kelvin sign and k) at the start, the end and across the
+    // blocks' edges, a character cut short by the line end, stray bytes, and lines that only a
+    // folded match detects.
+    std::string text;
+    for (std::size_t pad = 0; pad < 70; ++pad) {
+        const std::string before(pad, 'x');
+        text += before + "\xC3\xA0" + "\r\n" + "\xC3\x80" + "nCora " + before + "\r" + before
+            + "citt\xC3\xA0\xC3\r\n" + "\xCE\xA3\xCF\x83\xCF\x82" + before + "\xE1\xBA\x9E"
+            + "\xC3\x9F\r" + "\xA0\xC3" + before + "\xE2\x84\xAA\xC3\xA0\n\r" + "Citt\xC3\x80"
+            + before + "\xC3";
+    }
+    struct Case
+    {
+        const char *find, *replacement;
+    };
+    const Case cases[] = {
+        { "\xC3\xA0", "A" }, // à
+        { "\xC3\x80", "" }, // À
+        { "\xC3\xA0nc", "a much longer replacement" },
+        { "citt\xC3\xA0", "-" },
+        { "\xCF\x83", "s" }, // σ
+        { "\xC3\x9F", "ss" }, // ß
+        { "\xE2\x84\xAA\xC3\xA0", "k" }, // the Kelvin sign, then à
+        { "\xC3\xA0\r", "y" },
+    };
+    for (const Case &c : cases) {
+        for (std::size_t size : { std::size_t(0), std::size_t(40), std::size_t(97), text.size() }) {
+            SCOPED_TRACE(std::string(c.find) + ", " + std::to_string(size) + " bytes");
+            const std::string_view part = std::string_view(text).substr(0, size);
+            FindReplaceCore plain(c.find, c.replacement, Encoding::Utf8);
+            FindReplaceCore blocks(c.find, c.replacement, Encoding::Utf8);
+            expectWholeLinesAgree(plain, blocks, part);
+            ASSERT_EQ(blocks.matches(), plain.matches());
+        }
+    }
+}
+
 } // namespace quendo
