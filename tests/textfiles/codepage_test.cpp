@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 using namespace quendo;
 
@@ -156,4 +157,26 @@ TEST(Codepage, OnlyKAndSAreFoldedToFromBeyondAscii)
     }
     std::sort(targets.begin(), targets.end());
     EXPECT_EQ(targets, kAsciiFoldsOfWide);
+}
+
+TEST(Codepage, EveryCharacterThatFoldsToOneIsFound)
+{
+    // Against every code point folded one by one: the letters with a partner, those with
+    // several (σ, θ, k, s, å), one whose capital folds from three bytes (ß), and characters
+    // without a case (7, €), one of three bytes whose capital has two (ⱥ) and one beyond the
+    // first plane (𐐨).
+    const std::u32string targets = U"aàσθksåß7€ⱥ𐐨";
+    std::vector<std::vector<char32_t>> expected(targets.size());
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        const std::size_t at = targets.find(foldCaseUnicode(c));
+        if (at != std::u32string::npos)
+            expected[at].push_back(c);
+    }
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        SCOPED_TRACE(std::uint32_t(targets[i]));
+        EXPECT_EQ(charactersFoldingTo(targets[i]), expected[i]);
+    }
+    EXPECT_EQ(charactersFoldingTo(U'σ'), (std::vector<char32_t> { U'Σ', U'ς', U'σ' }));
 }
