@@ -110,6 +110,9 @@ echo "| \`quendo-cli replace -f à -r A\` | $t_ours |"
 echo "| \`LC_ALL=C.UTF-8 sed 's/à/A/gI'\` | $t_sed |"
 
 echo
+"$root/bench/floors.sh" "$build" "$work"
+
+echo
 echo "Memoria massima di quendo-cli (KB), al crescere del file:"
 echo
 echo "| righe | MB | unix | replace | number |"

@@ -12,6 +12,7 @@
 #include "jobs/job_source.h"
 #include "operations/operation_table.h"
 #include "operations/run_driver.h"
+#include "operations/run_driver_pipeline.h"
 #include "operations/stop_signals.h"
 #include "textfiles/commit_batch.h"
 #include "textfiles/destination_rule.h"
@@ -27,8 +28,10 @@
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
+#include <type_traits>
 #include <unistd.h>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace quendo::cli {
@@ -70,6 +73,36 @@ bool encodingMatters(const Options &options, SourceChannel &src)
         break;
     }
     return true;
+}
+
+// Runs the job as feedJob does; a regular file named alone in its call (overlap) on several
+// threads where it is large enough. Standard input, pipes and devices go one piece after
+// another, and so do the jobs of a batch, which run beside each other already.
+RunEnd feed(const AnyCoreMaker &maker, const OperationInputs &inputs, Encoding encoding,
+    SourceChannel &src, Output &out, Pacer &pacer, std::int64_t &linesRead, bool overlap)
+{
+    if (!overlap)
+        return feedJob(maker, inputs, encoding, src, out, pacer, linesRead);
+    return std::visit(
+        [&]<class Maker>(const Maker &m) {
+            if constexpr (std::is_same_v<Maker, std::monostate>) {
+                return feedJob(maker, inputs, encoding, src, out, pacer, linesRead);
+            } else {
+                using Core = typename Maker::Made;
+                auto make = [&] { return m.make(inputs, encoding); };
+                if constexpr (!PipelinedCore<Core>) {
+                    return feedJob(maker, inputs, encoding, src, out, pacer, linesRead);
+                } else if constexpr (ChunkCore<Core>) {
+                    ChunkOutput sink(out);
+                    std::int64_t uncounted = 0;
+                    return runPipelined<Core>(src, src.sizeHint(), make, sink, pacer, uncounted);
+                } else {
+                    LineOutput sink(out);
+                    return runPipelined<Core>(src, src.sizeHint(), make, sink, pacer, linesRead);
+                }
+            }
+        },
+        maker);
 }
 
 } // namespace
@@ -198,8 +231,9 @@ int runJob(const Options &options, const std::string &source, const std::string 
 
     Progress progress(sourceName, src.sizeHint(), call.bytesRead, options.quiet);
     std::int64_t linesRead = -1;
-    const RunEnd end = feedJob(
-        rowOf(options.operation).core, inputs, encoding.encoding, src, *out, progress, linesRead);
+    const bool overlap = source != "-" && src.fileType() == S_IFREG && !call.batch;
+    const RunEnd end = feed(rowOf(options.operation).core, inputs, encoding.encoding, src, *out,
+        progress, linesRead, overlap);
     progress.clear();
     // Only a stop signal stops the command line; main then ends by it.
     const JobOutcome outcome = endJob(end, *out, src);

@@ -249,6 +249,18 @@ void FixedLengthCore::feed(std::string_view in, std::string &out)
     out.resize(std::size_t(w - out.data()));
 }
 
+std::int64_t FixedLengthCore::charactersIn(std::string_view text) const
+{
+    return std::int64_t(m_utf8 ? utf8CharacterCount(text) : text.size());
+}
+
+void FixedLengthCore::startAfter(std::int64_t characters)
+{
+    // Each group of n - 1 characters comes after its CR LF, one step each.
+    m_carry.clear();
+    m_steps = characters == 0 ? 0 : characters + (characters + m_n - 2) / (m_n - 1);
+}
+
 void FixedLengthCore::take(std::string_view character, std::string &out)
 {
     if (m_steps % m_n == 0) {

@@ -49,6 +49,11 @@ public:
     std::size_t outputRoom(std::size_t size) const;
     // Steps taken: one per character read and one per CR LF emitted.
     std::int64_t steps() const { return m_steps; }
+    // The characters of text, whole characters of this core's encoding, as feed counts them.
+    std::int64_t charactersIn(std::string_view text) const;
+    // Goes on where another core left off after characters of the source, which ended with a
+    // whole character: this core's lines then continue that one's.
+    void startAfter(std::int64_t characters);
 
 private:
     void feedUtf8(std::string_view in, std::string &out);

@@ -21,6 +21,18 @@ LineNumberingCore::LineNumberingCore()
     m_prefix[kDigitsEnd + 1] = '\t';
 }
 
+void LineNumberingCore::startAfter(std::int64_t lines)
+{
+    m_lines = lines;
+    auto value = static_cast<std::uint64_t>(lines);
+    std::size_t i = kDigitsEnd;
+    do {
+        m_prefix[--i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    m_first = i;
+}
+
 std::size_t LineNumberingCore::wholeLines(
     std::string_view text, std::string &out, std::vector<std::size_t> &ends)
 {

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace quendo {
 namespace {
@@ -88,18 +89,10 @@ bool SourceChannel::fill()
                 ? std::move(t_spareBuffer)
                 : decltype(m_buffer)(new (std::align_val_t(4096)) char[kBufferSize]);
         m_offset += m_len;
-        m_pos = m_len = 0;
-        ssize_t n = ::read(m_fd, m_buffer.get(), kBufferSize);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n < 0)
-                m_error.error = errno;
-            m_eof = true;
-            m_skipLf = false;
+        m_pos = 0;
+        m_len = readFile(m_buffer.get(), kBufferSize);
+        if (m_len == 0)
             return false;
-        }
-        m_len = static_cast<std::size_t>(n);
         if (m_skipLf) {
             m_skipLf = false;
             if (m_buffer[0] == '\n')
@@ -107,6 +100,22 @@ bool SourceChannel::fill()
         }
     }
     return true;
+}
+
+std::size_t SourceChannel::readFile(char *to, std::size_t count)
+{
+    for (;;) {
+        const ssize_t n = ::read(m_fd, to, count);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n > 0)
+            return static_cast<std::size_t>(n);
+        if (n < 0)
+            m_error.error = errno;
+        m_eof = true;
+        m_skipLf = false;
+        return 0;
+    }
 }
 
 std::string_view SourceChannel::buffered()
@@ -141,6 +150,32 @@ std::string_view SourceChannel::peek(std::size_t count)
         m_len += static_cast<std::size_t>(n);
     }
     return std::string_view(m_buffer.get() + m_pos, m_len - m_pos);
+}
+
+std::size_t SourceChannel::readInto(char *to, std::size_t count)
+{
+    if (count == 0)
+        return 0;
+    if (m_pos < m_len) {
+        const std::size_t n = std::min(count, m_len - m_pos);
+        std::memcpy(to, m_buffer.get() + m_pos, n);
+        m_pos += n;
+        return n;
+    }
+    while (m_fd >= 0 && !m_eof) {
+        std::size_t taken = readFile(to, count);
+        if (taken == 0)
+            return 0;
+        // Counted as bytes before the buffer, which stays empty.
+        m_offset += taken;
+        if (std::exchange(m_skipLf, false) && to[0] == '\n') {
+            std::memmove(to, to + 1, --taken);
+            if (taken == 0)
+                continue;
+        }
+        return taken;
+    }
+    return 0;
 }
 
 bool SourceChannel::readLinePart(std::string &part, std::size_t maxBytes)

@@ -51,6 +51,10 @@ public:
     // the source ends first. For a look at a source's beginning, which a pipe gives only once.
     std::string_view peek(std::size_t count);
     void consume(std::size_t count) { m_pos += count; }
+    // Takes the next bytes into to, at most count of them: what is buffered first, then
+    // straight from the file, with no copy through the buffer. 0 only at the end of the
+    // source or on a read error (failed() then tells).
+    std::size_t readInto(char *to, std::size_t count);
     // Consumes count bytes that end at a line's end: when the last of them is a CR, an LF right
     // after it, here or at the start of the next read, is consumed as that line's end.
     void consumeLines(std::size_t count)
@@ -79,6 +83,9 @@ public:
 
 private:
     bool fill();
+    // One read from the file into to, going on after EINTR; 0 at its end or on an error, which
+    // ends the source.
+    std::size_t readFile(char *to, std::size_t count);
     // Inline: the line-wise operations call it for every line.
     std::string_view takeLinePart(std::size_t maxBytes, bool &ended)
     {

@@ -81,6 +81,46 @@ TEST_P(PowerCut, WhatIsReportedDoneIsOnTheDisk)
     }
 }
 
+// A source of 9 MiB runs on several threads and starts its destination's write-back as it
+// goes: what is reported done is still all on the disk.
+TEST_P(PowerCut, ALargeSourceRunOnSeveralThreadsIsOnTheDisk)
+{
+    TempDir dir;
+    LoopDisk disk(dir);
+    if (!disk.ready())
+        GTEST_SKIP() << disk.why();
+    std::string text;
+    for (int line = 1; text.size() < (9 << 20); ++line)
+        text += "riga " + std::to_string(line) + " di a;x\r\n";
+    for (const bool earlier : { true, false }) {
+        SCOPED_TRACE(earlier ? "earlier" : "new");
+        const std::string folder = earlier ? "earlier" : "new";
+        TempDir reference;
+        std::filesystem::create_directory(disk.path(folder));
+        reference.write("a.txt", text);
+        std::ofstream(disk.path(folder + "/a.txt"), std::ios::binary) << text;
+        if (earlier) {
+            reference.write("a_New.txt", kEarlier);
+            std::ofstream(disk.path(folder + "/a_New.txt"), std::ios::binary) << kEarlier;
+        }
+        std::vector<std::string> args = GetParam().args;
+        args.push_back("a.txt");
+        const ChildResult expected = runChild(cliCall(args, reference.path()));
+        ASSERT_EQ(expected.status, 0) << expected.err;
+        disk.sync();
+
+        const ChildResult run = runChild(cliCall(args, disk.path(folder)));
+        ASSERT_NO_FATAL_FAILURE(disk.cutAndRemount());
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string wanted = readFile(reference.path("a_New.txt"));
+        ASSERT_GT(wanted.size(), text.size() / 2);
+        EXPECT_TRUE(readFile(disk.path(folder + "/a_New.txt")) == wanted);
+        EXPECT_EQ(entriesOf(disk.path(folder)), entriesOf(reference.path()))
+            << "no temporary is left";
+        std::filesystem::remove_all(disk.path(folder)); // room for the next case
+    }
+}
+
 std::string operationName(const ::testing::TestParamInfo<CliOperation> &info)
 {
     std::string name = info.param.name;

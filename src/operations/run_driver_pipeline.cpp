@@ -1,0 +1,176 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "operations/run_driver_pipeline.h"
+
+#include <cstring>
+#include <sys/resource.h>
+#include <utility>
+
+namespace quendo::pipeline {
+
+Ring::Ring(std::size_t slots, std::size_t chunkBytes)
+    : m_chunks(slots)
+    , m_isDone(slots, 0)
+{
+    // Left unfilled: the reader writes each byte before a worker reads it.
+    for (Chunk &c : m_chunks)
+        c.in.reset(new char[chunkBytes]);
+}
+
+bool Ring::waitFree(std::uint64_t k)
+{
+    std::unique_lock guard(m_lock);
+    m_freed.wait(guard, [&] { return m_halted || k < m_written + m_chunks.size(); });
+    return !m_halted;
+}
+
+void Ring::filled(std::uint64_t k)
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_filledCount = k + 1;
+        const Chunk &c = at(k);
+        m_noMore = c.last || c.serial;
+    }
+    m_filled.notify_all();
+}
+
+std::optional<std::uint64_t> Ring::take()
+{
+    std::unique_lock guard(m_lock);
+    m_filled.wait(guard, [&] { return m_halted || m_taken < m_filledCount || m_noMore; });
+    if (m_halted || m_taken == m_filledCount)
+        return std::nullopt;
+    return m_taken++;
+}
+
+std::optional<std::int64_t> Ring::countBefore(std::uint64_t k, std::int64_t count)
+{
+    std::int64_t before = 0;
+    {
+        std::unique_lock guard(m_lock);
+        m_counted.wait(guard, [&] { return m_halted || m_countedCount == k; });
+        if (m_halted)
+            return std::nullopt;
+        before = m_countEnd;
+        m_countEnd += count;
+        m_countedCount = k + 1;
+    }
+    m_counted.notify_all();
+    return before;
+}
+
+void Ring::done(std::uint64_t k)
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_isDone[k % m_chunks.size()] = 1;
+    }
+    m_done.notify_one();
+}
+
+void Ring::waitDone(std::uint64_t k)
+{
+    std::unique_lock guard(m_lock);
+    m_done.wait(guard, [&] { return m_isDone[k % m_chunks.size()] != 0; });
+}
+
+void Ring::written(std::uint64_t k)
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_isDone[k % m_chunks.size()] = 0;
+        m_written = k + 1;
+    }
+    m_freed.notify_one();
+}
+
+void Ring::halt()
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_halted = true;
+    }
+    m_freed.notify_all();
+    m_filled.notify_all();
+    m_counted.notify_all();
+}
+
+void readChunks(Ring &ring, SourceChannel &source, std::size_t chunkBytes, bool lines)
+{
+    std::size_t carriedFrom = 0, carried = 0; // the bytes past the last cut, in the last chunk
+    bool skipLf = false; // the last chunk ends with a CR: an LF next belongs to its line's end
+    for (std::uint64_t k = 0;; ++k) {
+        if (!ring.waitFree(k))
+            return;
+        Chunk &c = ring.at(k);
+        if (carried > 0)
+            std::memcpy(c.in.get(), ring.at(k - 1).in.get() + carriedFrom, carried);
+        c.begin = 0;
+        c.size = carried;
+        c.last = c.readFailed = c.serial = false;
+        c.before = c.reported = 0;
+        c.out.clear();
+        c.ends.clear();
+        c.failure = nullptr;
+        while (c.size < chunkBytes) {
+            const std::size_t n = source.readInto(c.in.get() + c.size, chunkBytes - c.size);
+            if (n == 0)
+                break;
+            c.size += n;
+        }
+        if (std::exchange(skipLf, false) && c.size > 0 && c.in[0] == '\n')
+            c.begin = 1;
+        carried = 0;
+        if (c.size < chunkBytes) {
+            c.last = true;
+            c.readFailed = source.failed();
+            ring.filled(k);
+            return;
+        }
+        const char *const first = c.in.get() + c.begin;
+        const char *cut = nullptr;
+        if (lines) {
+            if (const void *cr = ::memrchr(first, '\r', c.size - c.begin)) {
+                cut = static_cast<const char *>(cr) + 1;
+                if (cut == c.in.get() + c.size)
+                    skipLf = true;
+                else if (*cut == '\n')
+                    ++cut;
+            }
+        } else {
+            for (const char *p = c.in.get() + c.size; p != first; --p)
+                if (static_cast<unsigned char>(p[-1]) < 0x80) {
+                    cut = p;
+                    break;
+                }
+        }
+        if (!cut) {
+            c.serial = true;
+            ring.filled(k);
+            return;
+        }
+        carriedFrom = std::size_t(cut - c.in.get());
+        carried = c.size - carriedFrom;
+        c.size = carriedFrom;
+        ring.filled(k);
+    }
+}
+
+unsigned workersFor(const PipelineShape &shape, std::size_t size)
+{
+    // Below a few chunks a thread would wait more than it works.
+    if (size < 4 * shape.chunk)
+        return 0;
+    // Each thread reserves address space for its stack and its share of the heap, far more
+    // than it uses: under a limit of address space the run keeps to one thread.
+    if (rlimit limit {}; ::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        return 0;
+    if (shape.workers > 0)
+        return shape.workers;
+    const unsigned processors = std::thread::hardware_concurrency();
+    return std::clamp(processors > 2 ? processors - 2 : 1U, 1U, 8U);
+}
+
+} // namespace quendo::pipeline

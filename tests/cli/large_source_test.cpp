@@ -1,0 +1,117 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// A source large enough to be run on several threads gives, in every write mode, the bytes and
+// the summary that the same source gives through a pipe, which is read one piece after another.
+#include "run_cli.h"
+#include "temp_dir.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace quendo::testing;
+
+namespace {
+
+constexpr std::size_t kMiB = 1 << 20;
+
+// Lines of random lengths drawn from pieces, about size bytes, with one line of 3 MiB in the
+// middle: longer than the pieces the source is run in.
+std::string largeSource(
+    std::string start, const std::vector<std::string> &pieces, std::size_t size, unsigned seed)
+{
+    std::uint64_t state = seed;
+    auto next = [&state](std::size_t n) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return std::size_t(state >> 33) % n;
+    };
+    std::string text = std::move(start);
+    bool longLine = false;
+    while (text.size() < size) {
+        if (!longLine && text.size() > size / 2) {
+            text += std::string(3 * kMiB, 'a') + "\r\n";
+            longLine = true;
+        }
+        for (std::size_t n = next(60); n > 0; --n)
+            text += pieces[next(pieces.size())];
+        text += next(3) == 0 ? "\r" : "\r\n";
+    }
+    return text;
+}
+
+struct Operation
+{
+    std::vector<std::string> args;
+    bool appends;
+};
+
+TEST(LargeSource, GivesTheBytesOfThePipeInEveryWriteMode)
+{
+    // Windows-1252 from its first bytes, and UTF-8 with its byte-order mark.
+    const std::vector<std::string> sources = {
+        largeSource(
+            "caf\xE9\r\n", { "a", "A", "b", "\xE9", "\xC9", ";", "\n", " x" }, 10 * kMiB, 7),
+        largeSource("\xEF\xBB\xBF\xC3\xA0\r\n",
+            { "a", "b", "\xC3\xA0",
+                "\xC3\x80"
+                "b",
+                "\xE2\x82\xAC", ";", "\n" },
+            10 * kMiB, 11),
+    };
+    const std::vector<Operation> operations = {
+        { { "unix" }, false },
+        { { "ascii", "-t", ";" }, false },
+        { { "fixlen", "-n", "7" }, false },
+        { { "number" }, true },
+        { { "replace", "-f",
+              "\xC3\xA0"
+              "b",
+              "-r", "X" },
+            true },
+        { { "replace", "-f", "a", "-r", "bb" }, true },
+    };
+    const std::string earlier = "righe di prima\r\n";
+    for (std::size_t s = 0; s < sources.size(); ++s) {
+        TempDir dir;
+        const std::string source = dir.write("a.txt", sources[s]);
+        for (const Operation &op : operations) {
+            const std::string what
+                = op.args[0] + " " + op.args.back() + ", source " + std::to_string(s);
+            std::vector<std::string> piped = op.args;
+            piped.insert(piped.end(), { "-", "-o", "-" });
+            const CliResult pipe = runCli(piped, sources[s]);
+            ASSERT_EQ(pipe.status, 0) << what << ": " << pipe.err;
+
+            std::vector<std::string> toFile = op.args;
+            toFile.insert(toFile.end(), { "-o", dir.path("new.txt"), source });
+            const CliResult file = runCli(toFile);
+            ASSERT_EQ(file.status, 0) << what << ": " << file.err;
+            EXPECT_EQ(file.err, pipe.err) << what;
+            EXPECT_TRUE(readFile(dir.path("new.txt")) == pipe.out) << what << ", a new file";
+            std::filesystem::remove(dir.path("new.txt"));
+
+            std::vector<std::string> toStdout = op.args;
+            toStdout.insert(toStdout.end(), { "-o", "-", source });
+            const CliResult out = runCli(toStdout);
+            ASSERT_EQ(out.status, 0) << what << ": " << out.err;
+            EXPECT_TRUE(out.out == pipe.out) << what << ", the standard output";
+
+            // Over an earlier file: appended after it, or replacing it. The byte-order mark
+            // goes only where a file begins.
+            dir.write("earlier.txt", earlier);
+            std::vector<std::string> overEarlier = op.args;
+            overEarlier.insert(overEarlier.end(), { "-o", dir.path("earlier.txt"), source });
+            const CliResult over = runCli(overEarlier);
+            ASSERT_EQ(over.status, 0) << what << ": " << over.err;
+            const std::string bom = "\xEF\xBB\xBF";
+            const std::string appended = pipe.out.starts_with(bom) ? pipe.out.substr(3) : pipe.out;
+            EXPECT_TRUE(
+                readFile(dir.path("earlier.txt")) == (op.appends ? earlier + appended : pipe.out))
+                << what << ", an earlier file";
+        }
+    }
+}
+
+} // namespace
