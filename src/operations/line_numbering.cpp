@@ -6,6 +6,7 @@
 #include "operations/output_room.h"
 #include "textfiles/record.h"
 
+#include <algorithm>
 #include <cstring>
 #ifdef __SSE2__
 #include <immintrin.h>
@@ -68,6 +69,18 @@ __attribute__((target("avx2"))) std::uint32_t crMaskAvx2(const char *p, std::siz
 
 } // namespace
 
+namespace {
+
+__attribute__((target("avx2,popcnt"))) std::int64_t linesInAvx2(std::string_view text)
+{
+    std::int64_t lines = 0;
+    for (std::size_t at = 0; at < text.size(); at += 32)
+        lines += _mm_popcnt_u32(crMaskAvx2(text.data() + at, text.size() - at));
+    return lines;
+}
+
+} // namespace
+
 __attribute__((target("avx2,popcnt"))) std::size_t LineNumberingCore::wholeLinesAvx2(
     std::string_view text, std::string &out, std::vector<std::size_t> &ends)
 {
@@ -111,5 +124,15 @@ __attribute__((target("avx2,popcnt"))) std::size_t LineNumberingCore::wholeLines
     return lineStart;
 }
 #endif
+
+std::int64_t LineNumberingCore::linesIn(std::string_view text)
+{
+#ifdef __SSE2__
+    static const bool avx2 = hasAvx2();
+    if (avx2)
+        return linesInAvx2(text);
+#endif
+    return std::int64_t(std::count(text.begin(), text.end(), '\r'));
+}
 
 } // namespace quendo

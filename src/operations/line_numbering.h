@@ -46,6 +46,8 @@ public:
         std::string_view text, std::string &out, std::vector<std::size_t> &ends);
     // Lines begun so far; the number of the current line.
     std::int64_t lines() const { return m_lines; }
+    // The lines that text ends, by the line rule: its CRs.
+    static std::int64_t linesIn(std::string_view text);
     // Goes on after lines numbered elsewhere: the next line begun gets the number after them.
     void startAfter(std::int64_t lines);
     // What the run's closing line counts: the lines numbered.

@@ -87,7 +87,7 @@ template<> struct ChunkEdges<LineNumberingCore>
     // Each CR ends a line, and the chunk ends after a line's end.
     static std::int64_t count(const LineNumberingCore &, std::string_view chunk)
     {
-        return std::int64_t(std::count(chunk.begin(), chunk.end(), '\r'));
+        return LineNumberingCore::linesIn(chunk);
     }
     static void start(LineNumberingCore &core, std::int64_t lines) { core.startAfter(lines); }
 };
