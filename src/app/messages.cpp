@@ -3,6 +3,27 @@
 
 #include "app/messages.h"
 
+namespace quendo::messages {
+namespace {
+
+// Whole MB, a half rounded up, as the window has always shown sizes.
+std::string wholeMb(std::uint64_t bytes)
+{
+    constexpr std::uint64_t kMb = 1024 * 1024;
+    return std::to_string(bytes / kMb + (bytes % kMb >= kMb / 2 ? 1 : 0));
+}
+
+} // namespace
+
+std::string tooLargeToShow(std::string_view path, std::uint64_t size, std::uint64_t limit)
+{
+    return "Il file di origine " + quoted(path) + " è troppo grande per essere mostrato: "
+        + wholeMb(size) + " MB, mentre la finestra ne può mostrare al massimo " + wholeMb(limit)
+        + " MB. " + std::string(kUseTheCommandLine);
+}
+
+} // namespace quendo::messages
+
 namespace quendo::text {
 
 namespace {

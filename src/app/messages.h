@@ -9,6 +9,19 @@
 
 #include <QString>
 #include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quendo::messages {
+
+// What the window cannot take, and the program that can.
+inline constexpr std::string_view kUseTheCommandLine
+    = "Per file di queste dimensioni si può usare quendo-cli.";
+// size and limit in bytes, shown in whole MB.
+std::string tooLargeToShow(std::string_view path, std::uint64_t size, std::uint64_t limit);
+
+} // namespace quendo::messages
 
 namespace quendo::text {
 

@@ -185,13 +185,6 @@ std::string quoted(std::string_view s)
 
 namespace {
 
-// Whole MB, a half rounded up, as the window has always shown sizes.
-std::string wholeMb(std::uint64_t bytes)
-{
-    constexpr std::uint64_t kMb = 1024 * 1024;
-    return std::to_string(bytes / kMb + (bytes % kMb >= kMb / 2 ? 1 : 0));
-}
-
 std::string withAfter(std::string sentence, std::string_view after)
 {
     if (!after.empty())
@@ -226,13 +219,6 @@ std::string cannotReadSource(std::string_view path, int error, std::string_view 
     return withAfter(
         "Impossibile leggere il file di origine " + quoted(path) + ": " + reasonText(error) + ".",
         after);
-}
-
-std::string tooLargeToShow(std::string_view path, std::uint64_t size, std::uint64_t limit)
-{
-    return "Il file di origine " + quoted(path) + " è troppo grande per essere mostrato: "
-        + wholeMb(size) + " MB, mentre la finestra ne può mostrare al massimo " + wholeMb(limit)
-        + " MB. " + std::string(kUseTheCommandLine);
 }
 
 std::string notARegularSource(std::string_view path, unsigned fileType, std::string_view after)

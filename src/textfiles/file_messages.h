@@ -22,9 +22,6 @@ inline constexpr std::string_view kDestinationUnchanged
     = "Il file di destinazione non è stato modificato.";
 inline constexpr std::string_view kLinesReadKept
     = "Il file di destinazione contiene le righe lette fino a quel punto.";
-// What the window cannot take, and the program that can.
-inline constexpr std::string_view kUseTheCommandLine
-    = "Per file di queste dimensioni si può usare quendo-cli.";
 
 // A name as a message shows it: control characters, which a terminal would obey (an escape
 // sequence, a new line that forges a second message), written as \n, \t, \r or \xHH, and so
@@ -36,8 +33,6 @@ std::string quoted(std::string_view s);
 std::string cannotOpenSource(std::string_view path, int error);
 // after, when not empty, follows as a sentence of its own.
 std::string cannotReadSource(std::string_view path, int error, std::string_view after);
-// size and limit in bytes, shown in whole MB.
-std::string tooLargeToShow(std::string_view path, std::uint64_t size, std::uint64_t limit);
 // folder, when not empty: the folder that did not let the new file be made (FileError::folder).
 std::string cannotWriteDestination(std::string_view path, int error, std::string_view folder = {});
 // partialRecordLeft: part of the failing line could not be cut from the file.
