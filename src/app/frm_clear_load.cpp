@@ -189,6 +189,8 @@ bool Frm_clear::readSource()
         std::min<std::int64_t>(loaded.records(), std::numeric_limits<std::int32_t>::max()));
     m_c.ed_file.setBytes(
         QByteArray::fromRawData(m_state.text_buffer.data(), qsizetype(m_state.text_buffer.size())));
+    // The window takes no input until the view holds the whole text.
+    m_surface.waitForViews();
     m_c.StatusBar1.setPanelText(3, QString::number(m_state.line_count) + text::kLines);
     m_source.close();
     return true;

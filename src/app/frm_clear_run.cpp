@@ -529,6 +529,7 @@ template<ChunkCore Core> void Frm_clear::UnixToWindows(Core &core)
     if (core.steps() >= 1 && max >= 1)
         m_c.ProgressBar1.setValue(std::min(static_cast<float>(core.steps()), max));
     m_c.ed_file_new.setBytes(view(m_state.text_buffer));
+    m_surface.waitForViews();
     m_c.StatusBar1.setSimpleText(text::kDone);
     tellWritten(outcome);
 }
@@ -550,6 +551,7 @@ void Frm_clear::TerminatorToLineEnd(TerminatorToLineEndCore &core)
     if (!tellWritten(outcome))
         return;
     m_c.ed_file_new.setBytes(view(m_state.text_buffer));
+    m_surface.waitForViews();
     m_c.StatusBar1.setPanelText(1, text::kDone);
 }
 
@@ -594,6 +596,7 @@ void Frm_clear::FixedLengthLines(FixedLengthCore &core)
             replaceText(m_state.work_line, job->out.takeText());
             m_state.step_count = clamp32(job->core.steps());
             m_c.ed_file_new.setBytes(view(m_state.work_line));
+            m_surface.waitForViews();
             const bool written = tellWritten(job->outcome);
             m_c.ProgressBar1.setValue(0);
             if (!written)
@@ -636,6 +639,7 @@ void Frm_clear::FindAndReplace(FindReplaceCore &core)
     startRun([run, job, end] { *end = run->run(*job); },
         [this, run, job, end] {
             run->showTaken();
+            m_surface.waitForViews();
             m_state.step_count = clamp32(run->linesDone());
             tellLineRunEnd(*end, run->linesDone(), job->reported());
         });
@@ -659,6 +663,7 @@ template<LineCore Core> void Frm_clear::NumberLines(Core &core)
     startRun([run, job, end] { *end = run->run(*job); },
         [this, run, job, end] {
             run->showTaken();
+            m_surface.waitForViews();
             tellLineRunEnd(*end, run->linesDone(), job->reported());
         });
 }

@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <optional>
 #include <variant>
 
@@ -40,7 +39,8 @@ public:
     virtual void setEncoding(Encoding encoding) = 0;
     // The whole content, the user's edits included, as bytes in the encoding.
     virtual QByteArray bytes() const = 0;
-    // Replaces the whole content.
+    // Replaces the whole content. A large text may go in after this returns (see
+    // Surface::waitForViews): its bytes stay as they are until then.
     virtual void setBytes(const QByteArray &bytes) = 0;
     // Adds bytes after the present content; the same as setting the old content plus bytes.
     virtual void appendBytes(const QByteArray &bytes) = 0;
@@ -177,6 +177,8 @@ public:
     // Takes the window's events but none of the user's input (what the user types or clicks,
     // a request to close the window, wait for later) until the job started last has ended.
     virtual void waitForJob() = 0;
+    // The same until the views have taken every text that they were given.
+    virtual void waitForViews() = 0;
     virtual void setBusyPointer(bool on) = 0;
     // The folder that holds the program file.
     virtual QString appDirectory() const = 0;
@@ -191,22 +193,5 @@ public:
     virtual std::optional<QString> openFileDialog(const QString &initialName, const QString &filter)
         = 0;
 };
-
-// Calls answer every few milliseconds until done is ready, then gives its result.
-template<class T, class Answer> T waitAnswering(std::future<T> &done, Answer &&answer)
-{
-    while (done.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
-        answer();
-    return done.get();
-}
-
-// Runs work on another thread and calls answer every few milliseconds until it ends, so that
-// one long call (a write and its sync, filling a view) never keeps the window from its events.
-// The work must not touch what answer may touch.
-template<class Answer> void runAside(const std::function<void()> &work, Answer &&answer)
-{
-    std::future<void> done = std::async(std::launch::async, work);
-    waitAnswering(done, answer);
-}
 
 } // namespace quendo

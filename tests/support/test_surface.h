@@ -118,6 +118,7 @@ public:
     void betweenBatches(
         const std::function<void()> &show, const std::function<void()> &next) override;
     void waitForJob() override { }
+    void waitForViews() override { }
     void setBusyPointer(bool on) override { busy = on; }
     QString appDirectory() const override { return QStringLiteral("/opt/quendo/bin"); }
     std::uint64_t availableMemory() const override { return memoryAvailable; }

@@ -6,8 +6,10 @@
 #include "qt_printers.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace quendo {
 namespace {
@@ -154,6 +156,41 @@ TEST(ByteViewTest, LargeTextsAndTheirRoomKeepEveryByte)
     view.expectText(0);
     view.setBytes("breve");
     EXPECT_EQ(view.bytes(), QByteArray("breve"));
+}
+
+TEST(ByteViewTest, ALargeTextGoesInFromTheEventLoopWithWhatIsAppendedMeanwhileBehindIt)
+{
+    QByteArray text;
+    while (text.size() < (qsizetype(12) << 20))
+        text += "caff\xe8 riga\r\n";
+    ByteView view;
+    view.setBytes(text);
+    EXPECT_TRUE(view.filling()) << "the call returned before the text was in";
+    // Bytes that the caller changes once the call has returned go in as they were given.
+    std::string transient = "dopo\r\n";
+    view.appendBytes(QByteArray::fromRawData(transient.data(), qsizetype(transient.size())));
+    transient = "XXXX\r\n";
+    QEventLoop loop;
+    QObject::connect(&view, &ByteView::filled, &loop, &QEventLoop::quit);
+    if (view.filling())
+        loop.exec();
+    EXPECT_FALSE(view.filling());
+    EXPECT_EQ(view.bytes(), text + "dopo\r\n");
+
+    // Asked for while a text still goes in, the content is whole; a text given meanwhile
+    // replaces the one going in.
+    view.setBytes(text);
+    view.appendBytes("fine\r\n");
+    EXPECT_EQ(view.bytes(), text + "fine\r\n");
+    view.setBytes(text);
+    view.setBytes("breve");
+    EXPECT_FALSE(view.filling());
+    EXPECT_EQ(view.bytes(), QByteArray("breve"));
+    // The room made for appending follows the same way, the text shown before kept whole.
+    view.setBytes(text);
+    view.reserveForAppend(text.size());
+    view.appendBytes("ancora\r\n");
+    EXPECT_EQ(view.bytes(), text + "ancora\r\n");
 }
 
 TEST(ByteViewTest, ProgrammaticTextLeavesNothingToUndo)

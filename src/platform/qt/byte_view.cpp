@@ -3,7 +3,6 @@
 
 #include "platform/qt/byte_view.h"
 
-#include "platform/qt/answering.h"
 #include "platform/qt/available_memory.h"
 #include "textfiles/codepage.h"
 
@@ -58,36 +57,14 @@ bool isAscii(const char *data, std::size_t size)
 constexpr int kDisplayBreak = 8;
 
 // Bytes beyond ASCII go to the view decoded a slice at a time, so that no second copy of a
-// large text is ever held; text goes in a slice at a time, so that the window can answer
-// between slices.
+// large text is ever held; a large text goes in a slice at a time from the event loop.
 constexpr qsizetype kSlice = qsizetype(1) << 20;
-// Texts from this size on are shown, and room for them made, while the window keeps answering;
+// Texts from this size on are shown, and room for them made, while the window takes its events;
 // smaller ones take less time than a repaint.
 constexpr qsizetype kAside = qsizetype(4) << 20;
-// How long the window goes at most without answering while a large text goes in.
-constexpr auto kAnswerEvery = std::chrono::milliseconds(10);
-
-// Lets the window answer whenever kAnswerEvery has passed since it last did, while a large
-// text goes in a slice at a time.
-class AnswerClock
-{
-public:
-    explicit AnswerClock(bool on)
-        : m_on(on)
-    {
-    }
-    void sliceDone()
-    {
-        if (m_on && std::chrono::steady_clock::now() - m_answered >= kAnswerEvery) {
-            answerWithoutInput();
-            m_answered = std::chrono::steady_clock::now();
-        }
-    }
-
-private:
-    bool m_on;
-    std::chrono::steady_clock::time_point m_answered = std::chrono::steady_clock::now();
-};
+// The time of slices that one turn of the event loop takes, a slice costing a millisecond or
+// two: a frame's time is left for the window's other events.
+constexpr auto kTurn = std::chrono::milliseconds(4);
 
 // The most bytes the view holds for a text: in UTF-8 a code-page character from 0xA0 up takes
 // two bytes, one from 0x80 to 0x9F up to three, and each display break one more.
@@ -212,11 +189,15 @@ ByteView::ByteView(QWidget *parent)
         [this](int, int type, const char *text, int length, int, int, int, int, int, int) {
             checkInsertion(type, text, length);
         });
+    m_feeder.setSingleShot(true);
+    m_feeder.setInterval(0);
+    connect(&m_feeder, &QTimer::timeout, this, [this] { feed(false); });
     newDocument();
 }
 
 ByteView::~ByteView()
 {
+    dropPending();
     dropExpected();
     for (std::future<void> &release : m_releases)
         release.wait();
@@ -291,18 +272,127 @@ ILoader *ByteView::documentWithRoom(std::size_t bytes, std::size_t &capacity)
     // Room made ahead for far more than the text would be held in vain.
     if (m_expected.valid() && m_expectedCapacity >= bytes
         && m_expectedCapacity - bytes <= bytes + std::size_t(kAside)) {
-        std::future<ILoader *> expected = std::move(m_expected);
-        ILoader *document = waitAnswering(expected, answerWithoutInput);
         capacity = m_expectedCapacity;
-        return document;
+        return m_expected.get();
     }
     dropExpected();
     capacity = bytes;
-    if (qsizetype(bytes) < kAside)
-        return createDocument(bytes + 1);
-    ILoader *document = nullptr;
-    runAside([&] { document = createDocument(bytes + 1); }, answerWithoutInput);
-    return document;
+    return createDocument(bytes + 1);
+}
+
+std::future<ByteView::Made> ByteView::makeAside(std::function<Made()> work)
+{
+    const std::uint64_t number = ++m_pendingNumber;
+    return std::async(std::launch::async, [this, work = std::move(work), number] {
+        Made made = work();
+        // The view's turn comes once the document is ready; by then this thread has ended or
+        // is about to.
+        QMetaObject::invokeMethod(
+            this,
+            [this, number] {
+                if (m_pending && number == m_pendingNumber)
+                    feed(false);
+            },
+            Qt::QueuedConnection);
+        return made;
+    });
+}
+
+void ByteView::feed(bool all)
+{
+    if (!m_pending)
+        return;
+    Pending &p = *m_pending;
+    if (p.document.valid()) {
+        const Made made = p.document.get();
+        if (p.growth) {
+            // The text stays where it is, in the earlier document, until it has been taken
+            // again; meanwhile the view keeps its picture.
+            p.earlierText
+                = static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
+            p.earlierLength = p.earlierText ? std::size_t(send(SCI_GETLENGTH)) : 0;
+            p.earlier = std::exchange(m_document, nullptr);
+            setUpdatesEnabled(false);
+        }
+        show(made.document, made.capacity);
+        if (!p.growth) {
+            m_tailRun = 0;
+            m_hasDisplayBreaks = false;
+        }
+        m_programmatic = true;
+        send(SCI_SETUNDOCOLLECTION, 0);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kTurn;
+    const auto turnSpent = [&] { return !all && std::chrono::steady_clock::now() >= deadline; };
+    while (p.earlierAt < p.earlierLength) {
+        const std::size_t piece = std::min(std::size_t(kSlice), p.earlierLength - p.earlierAt);
+        send(SCI_APPENDTEXT, piece, reinterpret_cast<std::intptr_t>(p.earlierText + p.earlierAt));
+        p.earlierAt += piece;
+        if (turnSpent()) {
+            m_feeder.start();
+            return;
+        }
+    }
+    if (p.earlier) {
+        freeAside([earlier = p.earlier] { earlier->Release(); });
+        p.earlier = nullptr;
+        send(SCI_SETSEL, p.anchor, p.caret);
+        send(SCI_SETFIRSTVISIBLELINE, p.firstLine);
+        send(SCI_SETXOFFSET, p.xOffset);
+        setUpdatesEnabled(true);
+        m_hasDisplayBreaks = false;
+        markDisplayBreaks(p.breaks);
+    }
+    while (!p.texts.empty()) {
+        const QByteArray &text = p.texts.front();
+        const qsizetype piece = std::min(kSlice, text.size() - p.textAt);
+        addSlice(std::string_view(text.constData() + p.textAt, std::size_t(piece)));
+        p.textAt += piece;
+        if (p.textAt == text.size()) {
+            p.texts.pop_front();
+            p.textAt = 0;
+        }
+        if (!p.texts.empty() && turnSpent()) {
+            m_feeder.start();
+            return;
+        }
+    }
+    send(SCI_EMPTYUNDOBUFFER);
+    send(SCI_SETUNDOCOLLECTION, 1);
+    m_programmatic = false;
+    m_pending.reset();
+    emit filled();
+}
+
+void ByteView::flush() const
+{
+    // Taking in what was given changes no content that the caller sees, only where it stands.
+    if (m_pending)
+        const_cast<ByteView *>(this)->feed(true);
+}
+
+void ByteView::dropPending()
+{
+    if (!m_pending)
+        return;
+    // A turn asked for by the dropped work is not taken by the next one.
+    ++m_pendingNumber;
+    m_feeder.stop();
+    Pending &p = *m_pending;
+    if (p.document.valid())
+        freeAside([made = std::make_shared<std::future<Made>>(std::move(p.document))] {
+            made->get().document->Release();
+        });
+    if (p.earlier) {
+        freeAside([earlier = p.earlier] { earlier->Release(); });
+        setUpdatesEnabled(true);
+    }
+    if (m_programmatic) {
+        send(SCI_EMPTYUNDOBUFFER);
+        send(SCI_SETUNDOCOLLECTION, 1);
+        m_programmatic = false;
+    }
+    m_pending.reset();
 }
 
 void ByteView::markDisplayBreaks(const std::vector<std::size_t> &breaks)
@@ -323,29 +413,27 @@ void ByteView::newDocument()
     m_hasDisplayBreaks = false;
 }
 
-void ByteView::addProgrammatically(const QByteArray &bytes, bool answering)
+void ByteView::addProgrammatically(const QByteArray &bytes)
 {
     m_programmatic = true;
     send(SCI_SETUNDOCOLLECTION, 0);
-    AnswerClock clock(answering);
-    auto add = [&](std::string_view utf8) {
-        for (std::size_t at = 0; at < utf8.size(); at += std::size_t(kSlice)) {
-            appendShown(utf8.substr(at, std::size_t(kSlice)));
-            clock.sliceDone();
-        }
-    };
-    const bool asItIs = m_encoding == Encoding::Utf8;
-    for (qsizetype at = 0; at < bytes.size(); at += kSlice) {
-        const std::string_view slice(
-            bytes.constData() + at, std::size_t(std::min(kSlice, bytes.size() - at)));
-        if (asItIs || isAscii(slice.data(), slice.size()))
-            add(slice);
-        else
-            add(cp1252ToUtf8(slice));
-    }
+    for (qsizetype at = 0; at < bytes.size(); at += kSlice)
+        addSlice(std::string_view(
+            bytes.constData() + at, std::size_t(std::min(kSlice, bytes.size() - at))));
     send(SCI_EMPTYUNDOBUFFER);
     send(SCI_SETUNDOCOLLECTION, 1);
     m_programmatic = false;
+}
+
+void ByteView::addSlice(std::string_view slice)
+{
+    if (m_encoding == Encoding::Utf8 || isAscii(slice.data(), slice.size())) {
+        appendShown(slice);
+        return;
+    }
+    const std::string utf8 = cp1252ToUtf8(slice);
+    for (std::size_t at = 0; at < utf8.size(); at += std::size_t(kSlice))
+        appendShown(std::string_view(utf8).substr(at, std::size_t(kSlice)));
 }
 
 void ByteView::appendShown(std::string_view utf8)
@@ -362,6 +450,7 @@ void ByteView::appendShown(std::string_view utf8)
 
 void ByteView::reserveForAppend(qsizetype bytes)
 {
+    flush();
     const auto length = std::size_t(send(SCI_GETLENGTH));
     const std::size_t wanted = length + std::size_t(bytes);
     if (wanted <= m_capacity)
@@ -376,41 +465,23 @@ void ByteView::reserveForAppend(qsizetype bytes)
     // copy filled elsewhere would have the component count its lines as it is shown, which
     // for tens of millions takes longer than a repaint may wait. Instead a document with the
     // room, made on another thread, is shown while still empty and takes the text again a
-    // slice at a time while the window answers; meanwhile the view keeps its picture. Where
-    // memory allows, the room holds as much again after this, so that a second run of the
-    // same kind finds it ready.
+    // slice at a time from the event loop; meanwhile the view keeps its picture. Where memory
+    // allows, the room holds as much again after this, so that a second run of the same kind
+    // finds it ready.
     std::size_t room = 2 * std::size_t(bytes);
     if (memoryAvailable() < 2 * (2 * length + room))
         room = std::size_t(bytes);
     const std::size_t capacity = length + room;
-    const std::vector<std::size_t> breaks = displayBreaks();
-    const long firstLine = send(SCI_GETFIRSTVISIBLELINE), xOffset = send(SCI_GETXOFFSET);
-    const long anchor = send(SCI_GETANCHOR), caret = send(SCI_GETCURRENTPOS);
-    ILoader *grown = nullptr;
-    runAside([&] { grown = createDocument(capacity + 1); }, answerWithoutInput);
-    // The text stays where it is, in the earlier document, until it has been taken again.
-    const auto *text = static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
-    ILoader *earlier = std::exchange(m_document, nullptr);
-    setUpdatesEnabled(false);
-    show(grown, capacity);
-    m_programmatic = true;
-    send(SCI_SETUNDOCOLLECTION, 0);
-    AnswerClock clock(true);
-    for (std::size_t at = 0; text && at < length; at += std::size_t(kSlice)) {
-        const std::size_t piece = std::min(std::size_t(kSlice), length - at);
-        send(SCI_APPENDTEXT, piece, reinterpret_cast<std::intptr_t>(text + at));
-        clock.sliceDone();
-    }
-    send(SCI_EMPTYUNDOBUFFER);
-    send(SCI_SETUNDOCOLLECTION, 1);
-    m_programmatic = false;
-    freeAside([earlier] { earlier->Release(); });
-    send(SCI_SETSEL, anchor, caret);
-    send(SCI_SETFIRSTVISIBLELINE, firstLine);
-    send(SCI_SETXOFFSET, xOffset);
-    setUpdatesEnabled(true);
-    m_hasDisplayBreaks = false;
-    markDisplayBreaks(breaks);
+    Pending &p = m_pending.emplace();
+    p.growth = true;
+    p.breaks = displayBreaks();
+    p.firstLine = send(SCI_GETFIRSTVISIBLELINE);
+    p.xOffset = send(SCI_GETXOFFSET);
+    p.anchor = send(SCI_GETANCHOR);
+    p.caret = send(SCI_GETCURRENTPOS);
+    p.document = makeAside([this, capacity] {
+        return Made { createDocument(capacity + 1), capacity };
+    });
 }
 
 std::vector<std::size_t> ByteView::displayBreaks() const
@@ -433,6 +504,7 @@ std::vector<std::size_t> ByteView::displayBreaks() const
 
 QByteArray ByteView::bytes() const
 {
+    flush();
     auto size = std::size_t(send(SCI_GETLENGTH));
     auto *data = static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
     if (size == 0 || data == nullptr)
@@ -458,6 +530,8 @@ QByteArray ByteView::bytes() const
 
 void ByteView::setEncoding(Encoding encoding)
 {
+    // What is pending goes in as the encoding it was given in says.
+    flush();
     m_encoding = encoding;
     if (!m_toolTipKept) {
         m_designToolTip = toolTip();
@@ -473,28 +547,49 @@ void ByteView::setBytes(const QByteArray &bytes)
     // The new text goes into a document of its own with room for all of it, shown while still
     // empty: the component counts the lines of a document it is given to show, which for
     // millions of lines takes longer than a repaint may wait, while lines added to a shown
-    // document are counted as they come. A large text then goes in a slice at a time while
-    // the window answers.
-    const bool large = bytes.size() >= kAside;
+    // document are counted as they come.
+    dropPending();
     const bool utf8 = m_encoding == Encoding::Utf8;
-    std::size_t needed = 0;
-    if (large)
-        runAside([&] { needed = shownSizeBound(bytes, utf8); }, answerWithoutInput);
-    else
-        needed = shownSizeBound(bytes, utf8);
-    std::size_t capacity = 0;
-    ILoader *document = documentWithRoom(needed, capacity);
-    show(document, capacity);
-    m_tailRun = 0;
-    m_hasDisplayBreaks = false;
-    if (!bytes.isEmpty())
-        addProgrammatically(bytes, large);
+    if (bytes.size() < kAside) {
+        std::size_t capacity = 0;
+        ILoader *document = documentWithRoom(shownSizeBound(bytes, utf8), capacity);
+        show(document, capacity);
+        m_tailRun = 0;
+        m_hasDisplayBreaks = false;
+        if (!bytes.isEmpty())
+            addProgrammatically(bytes);
+        return;
+    }
+    // A large text: its bound and its room (the room made ahead where it fits) on another
+    // thread, then the text a slice at a time from the event loop.
+    Pending &p = m_pending.emplace();
+    p.texts.push_back(bytes);
+    auto expected = std::make_shared<std::future<ILoader *>>(std::move(m_expected));
+    p.document = makeAside([this, bytes, utf8, expected, expectedCapacity = m_expectedCapacity] {
+        const std::size_t needed = shownSizeBound(bytes, utf8);
+        if (expected->valid()) {
+            ILoader *made = expected->get();
+            // Room made ahead for far more than the text would be held in vain.
+            if (expectedCapacity >= needed
+                && expectedCapacity - needed <= needed + std::size_t(kAside))
+                return Made { made, expectedCapacity };
+            made->Release();
+        }
+        return Made { createDocument(needed + 1), needed };
+    });
 }
 
 void ByteView::appendBytes(const QByteArray &bytes)
 {
-    if (!bytes.isEmpty())
-        addProgrammatically(bytes);
+    if (bytes.isEmpty())
+        return;
+    // Behind a text still going in: copied, since the caller's bytes may change once this
+    // returns.
+    if (m_pending) {
+        m_pending->texts.emplace_back(bytes.constData(), bytes.size());
+        return;
+    }
+    addProgrammatically(bytes);
 }
 
 void ByteView::setFocus()

@@ -9,11 +9,15 @@
 
 #include <Qsci/qsciscintillabase.h>
 
+#include <QByteArray>
+#include <QTimer>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -46,6 +50,15 @@ public:
     static constexpr std::size_t kLongestShownLine = 5000;
     void setFocus() override;
 
+    // A large text given (setBytes) or the room made for appending (reserveForAppend) goes in a
+    // slice at a time from the event loop, after its document has been made on another thread;
+    // what is appended meanwhile waits behind it. bytes() takes in what is pending first.
+    bool filling() const { return m_pending.has_value(); }
+
+signals:
+    // Nothing given is pending any more.
+    void filled();
+
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     // Tab and Shift+Tab move to the next and previous control, as in Qt's multi-line text box
@@ -62,9 +75,22 @@ private:
     // before is freed aside.
     void show(ILoader *document, std::size_t capacity = 0);
     // A document with room for at least bytes bytes, and the room it has: the one made ahead
-    // when it is large enough, else one made now, a large one on another thread while the
-    // window answers.
+    // when it is large enough, else one made now.
     ILoader *documentWithRoom(std::size_t bytes, std::size_t &capacity);
+    struct Made
+    {
+        ILoader *document;
+        std::size_t capacity;
+    };
+    // Makes on another thread the document that work gives, and feeds the view once it has come.
+    std::future<Made> makeAside(std::function<Made()> work);
+    // One turn of the pending work, taken from the event loop: the document made for it shown,
+    // then slices until the turn's time is spent; all of it when all.
+    void feed(bool all);
+    // Everything pending, at once.
+    void flush() const;
+    // Drops what is pending, when a new text replaces it all.
+    void dropPending();
     void dropExpected();
     // Frees what the view no longer shows on another thread.
     void freeAside(std::function<void()> work);
@@ -72,9 +98,10 @@ private:
     void markDisplayBreaks(const std::vector<std::size_t> &breaks);
     // Where the display breaks are in the document.
     std::vector<std::size_t> displayBreaks() const;
-    // Adds text without an undo step, so that a large load keeps no copy of itself; answering:
-    // the window handles its events between slices.
-    void addProgrammatically(const QByteArray &bytes, bool answering = false);
+    // Adds text without an undo step, so that a large load keeps no copy of itself.
+    void addProgrammatically(const QByteArray &bytes);
+    // One slice of bytes in the view's encoding, converted for the component.
+    void addSlice(std::string_view slice);
     // Appends UTF-8 text, breaking runs longer than kLongestShownLine for display.
     void appendShown(std::string_view utf8);
     void checkInsertion(int type, const char *text, int length);
@@ -86,6 +113,26 @@ private:
     // A document being made ahead (expectText) and the room it will have.
     std::future<ILoader *> m_expected;
     std::size_t m_expectedCapacity = 0;
+
+    // What is still to go in: the document made for it, the text that the view showed before
+    // it grew (and where its picture was), and the texts given since, in order.
+    struct Pending
+    {
+        std::future<Made> document;
+        bool growth = false;
+        ILoader *earlier = nullptr;
+        const char *earlierText = nullptr;
+        std::size_t earlierLength = 0, earlierAt = 0;
+        long firstLine = 0, xOffset = 0, anchor = 0, caret = 0;
+        std::vector<std::size_t> breaks;
+        std::deque<QByteArray> texts;
+        qsizetype textAt = 0;
+    };
+    std::optional<Pending> m_pending;
+    // Counts the pending works started, so that a turn asked for by one that was dropped is not
+    // taken by the next.
+    std::uint64_t m_pendingNumber = 0;
+    QTimer m_feeder;
 
     bool m_programmatic = false;
     Encoding m_encoding = Encoding::Windows1252;

@@ -3,7 +3,6 @@
 
 #include "platform/qt/qt_window.h"
 
-#include "platform/qt/answering.h"
 #include "platform/qt/available_memory.h"
 #include "platform/qt/byte_view.h"
 #include "platform/qt/column_ruler.h"
@@ -32,6 +31,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <unistd.h>
+#include <utility>
 
 namespace quendo {
 namespace {
@@ -394,8 +394,8 @@ void QtWindow::startJob(std::function<void()> work)
             this,
             [this] {
                 m_jobRunning = false;
-                if (m_waitingForJob)
-                    m_waitingForJob->quit();
+                if (m_wakeWaiting)
+                    m_wakeWaiting();
             },
             Qt::QueuedConnection);
     });
@@ -416,16 +416,31 @@ void QtWindow::betweenBatches(const std::function<void()> &show, const std::func
     runOnWindow(next);
 }
 
+void QtWindow::waitTakingNoInput(const std::function<bool()> &done)
+{
+    if (done())
+        return;
+    QEventLoop loop;
+    std::function<void()> outer = std::exchange(m_wakeWaiting, [&] {
+        if (done())
+            loop.quit();
+    });
+    for (ByteView *view : { m_edFile, m_edFileNew })
+        connect(view, &ByteView::filled, &loop, [this] { m_wakeWaiting(); });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    m_wakeWaiting = std::move(outer);
+}
+
 void QtWindow::waitForJob()
 {
-    if (m_jobRunning) {
-        QEventLoop loop;
-        m_waitingForJob = &loop;
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-        m_waitingForJob = nullptr;
-    }
+    waitTakingNoInput([this] { return !m_jobRunning; });
     if (m_job.joinable())
         m_job.join();
+}
+
+void QtWindow::waitForViews()
+{
+    waitTakingNoInput([this] { return !m_edFile->filling() && !m_edFileNew->filling(); });
 }
 
 void QtWindow::setBusyPointer(bool on)

@@ -13,7 +13,7 @@
 //                  Italian columns)
 //   program_look   the font, style and icon of the window and its dialogs
 //   translations   Qt's own texts in Italian
-//   answering      the events taken while a view fills; available_memory, what memory is left
+//   available_memory  what memory is left
 #include "platform/surface.h"
 
 #include <QMainWindow>
@@ -23,7 +23,6 @@
 #include <thread>
 
 class QDropEvent;
-class QEventLoop;
 class QMimeData;
 
 namespace quendo {
@@ -72,6 +71,7 @@ public:
     void betweenBatches(
         const std::function<void()> &show, const std::function<void()> &next) override;
     void waitForJob() override;
+    void waitForViews() override;
     void setBusyPointer(bool on) override;
     QString appDirectory() const override;
     std::uint64_t availableMemory() const override;
@@ -97,6 +97,8 @@ private:
     // Accepts or refuses a drag or drop of a file; a drop is taken once the drag has ended.
     bool handleDrag(QDropEvent *event, bool drop);
     void placeAtStoredPosition();
+    // The one wait of the window: its events but none of the user's input until done.
+    void waitTakingNoInput(const std::function<bool()> &done);
     // Puts the client area into a scroll area, for a screen too small for the window.
     void shrinkTo(QSize size);
 
@@ -104,7 +106,8 @@ private:
     std::thread m_job;
     // The job started last has not yet ended, as the window's thread knows.
     bool m_jobRunning = false;
-    QEventLoop *m_waitingForJob = nullptr;
+    // Looks again whether the wait is over, while the window waits.
+    std::function<void()> m_wakeWaiting;
     bool m_busy = false;
     bool m_shrunk = false;
     QSize m_naturalSize;
