@@ -161,7 +161,7 @@ void readChunks(Ring &ring, SourceChannel &source, std::size_t chunkBytes, bool 
 unsigned workersFor(const PipelineShape &shape, std::size_t size)
 {
     // Below a few chunks a thread would wait more than it works.
-    if (size < 4 * shape.chunk)
+    if (size < std::max(shape.smallest, 4 * shape.chunk))
         return 0;
     // Each thread reserves address space for its stack and its share of the heap, far more
     // than it uses: under a limit of address space the run keeps to one thread.
@@ -170,7 +170,8 @@ unsigned workersFor(const PipelineShape &shape, std::size_t size)
     if (shape.workers > 0)
         return shape.workers;
     const unsigned processors = std::thread::hardware_concurrency();
-    return std::clamp(processors > 2 ? processors - 2 : 1U, 1U, 8U);
+    const auto forSize = unsigned(std::min<std::size_t>(size >> 23, 8));
+    return std::clamp(std::min(forSize, processors > 2 ? processors - 2 : 1U), 1U, 8U);
 }
 
 } // namespace quendo::pipeline

@@ -100,8 +100,12 @@ concept PipelinedCore = requires
 
 struct PipelineShape
 {
-    std::size_t chunk = std::size_t(2) << 20; // the most source bytes in one chunk
-    unsigned workers = 0; // threads running the core; 0: as the processors allow
+    std::size_t chunk = std::size_t(1) << 20; // the most source bytes in one chunk
+    // Threads running the core; 0: one for every 8 MiB of the source, 2 to 8 of them, as the
+    // processors allow. Each one's buffers are fresh memory, which the system fills with zeros
+    // page by page: more than a source of that size needs would cost more than they bring.
+    unsigned workers = 0;
+    std::size_t smallest = std::size_t(8) << 20; // smaller sources go through one core
 };
 
 namespace pipeline {

@@ -124,7 +124,7 @@ std::pair<Handed, Handed> bothWays(
         Sink sink(handed);
         if (chunked) {
             handed.end = runPipelined<Core>(source, source.sizeHint(), make, sink, pacer,
-                handed.reported, { .chunk = chunk, .workers = 3 });
+                handed.reported, { .chunk = chunk, .workers = 3, .smallest = 0 });
         } else {
             Core core = make();
             if constexpr (kLineWise<Core>) {
@@ -293,7 +293,7 @@ TEST(RunPipelined, ASourceFailingWithinALineKeepsTheWholeLinesBeforeIt)
         LineSink sink(chunked);
         chunked.end = runPipelined<LineNumberingCore>(source.channel, 1000,
             [] { return LineNumberingCore(); }, sink, pacer, chunked.reported,
-            { .chunk = 16, .workers = 3 });
+            { .chunk = 16, .workers = 3, .smallest = 0 });
     }
     EXPECT_EQ(whole.end, RunEnd::ReadFailed);
     EXPECT_EQ(chunked.end, RunEnd::ReadFailed);
@@ -327,7 +327,7 @@ TEST(RunPipelined, AStopEndsTheRunAfterWholeRecords)
     LineSink sink(handed);
     handed.end = runPipelined<FindReplaceCore>(source, source.sizeHint(),
         [] { return FindReplaceCore("b", "c"); }, sink, pacer, handed.reported,
-        { .chunk = 64, .workers = 3 });
+        { .chunk = 64, .workers = 3, .smallest = 0 });
     EXPECT_EQ(handed.end, RunEnd::Stopped);
     EXPECT_EQ(handed.rest, "");
     ASSERT_FALSE(handed.records.empty());
