@@ -205,7 +205,7 @@ bool zeroPattern16(std::string_view sample, bool little)
 std::optional<std::string_view> byPattern(std::string_view sample, bool whole)
 {
     // Text in bytes has no zero: most sources are told by this one look.
-    if (std::memchr(sample.data(), 0, sample.size()) == nullptr)
+    if (sample.empty() || std::memchr(sample.data(), 0, sample.size()) == nullptr)
         return std::nullopt;
     for (const Wide &wide : kWide) {
         const bool pattern = wide.unit == 4 ? zeroPattern32(sample, wide.little)
