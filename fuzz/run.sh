@@ -37,7 +37,7 @@ mkdir -p "$build/artifacts"
 
 failed=()
 for target in line_reader unix_to_windows terminator fixed_length find_replace line_numbering \
-    fixed_length_utf8 find_replace_utf8 encoding_judge; do
+    fixed_length_utf8 find_replace_utf8 encoding_judge utf16_form; do
     mkdir "$scratch/$target"
     log=$build/artifacts/$target.log
     # -timeout reports a hang as a failure instead of letting the run stall.

@@ -39,6 +39,15 @@ template<class Keep> std::string operationsWhere(Keep keep, std::string_view las
     return listed(names, last);
 }
 
+// The names that -e takes beside auto, listed.
+std::string encodingChoices()
+{
+    std::vector<std::string> names;
+    for (const EncodingName &named : kEncodingNames)
+        names.emplace_back(named.name);
+    return listed(names, " o ");
+}
+
 std::string appending(bool appends)
 {
     return operationsWhere(
@@ -102,7 +111,8 @@ Opzioni:
         + asking(kFind) + R"(); può essere vuoto
   -r, --replace=TESTO   il testo che lo sostituisce ()"
         + asking(kReplacement) + R"(); può essere vuoto
-  -e, --encoding=COD    la codifica delle origini: auto (predefinita), utf-8 o windows-1252
+  -e, --encoding=COD    la codifica delle origini: auto (predefinita), )"
+        + encodingChoices() + R"(
   -o, --output=DEST     il file di destinazione (con una sola ORIGINE)
       --truncate        )"
         + appending(true) + R"(: svuota prima la destinazione
@@ -138,7 +148,10 @@ in entrambe). L'ingresso standard si decide dal suo primo MiB. In UTF-8 i caratt
 contano come caratteri: fixlen non spezza mai un carattere, il terminatore è un carattere,
 replace ignora le maiuscole di ogni alfabeto; il BOM resta in testa alla destinazione
 scritta da capo e non viene ripetuto in fondo a una destinazione esistente. Le origini in
-UTF-16 o UTF-32 vengono rifiutate.
+UTF-16 (LE o BE) si riconoscono dal BOM o, senza, dai byte zero del testo con le fini riga
+come unità intere; si leggono per caratteri come l'UTF-8 e la destinazione si scrive in
+UTF-16, con il BOM in testa alle stesse condizioni. Le origini in UTF-32 vengono rifiutate;
+con -e utf-8 o -e windows-1252 le origini in UTF-16 o UTF-32 vengono rifiutate.
 I testi delle opzioni sono in UTF-8; per un'origine in Windows-1252 vengono convertiti, e un
 carattere che quella codifica non può rappresentare viene rifiutato.
 
@@ -160,7 +173,8 @@ std::string unknownOperation(std::string_view name)
 
 std::string unknownEncoding(std::string_view name)
 {
-    return "codifica sconosciuta " + quoted(name) + " (possibili: auto, utf-8, windows-1252).";
+    return "codifica sconosciuta " + quoted(name)
+        + " (possibili: auto, utf-8, windows-1252). Per l'UTF-16: utf-16le, utf-16be.";
 }
 
 std::string unknownOption(std::string_view option)

@@ -145,10 +145,16 @@ InputCheck bytesIn(
 
 std::optional<Encoding> encodingNamed(std::string_view name)
 {
-    if (name == "utf-8" || name == "UTF-8")
-        return Encoding::Utf8;
-    if (name == "windows-1252" || name == "Windows-1252")
-        return Encoding::Windows1252;
+    // In either case, as the encodings' names are written.
+    const auto same = [](std::string_view a, std::string_view b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            return std::tolower(static_cast<unsigned char>(x))
+                == std::tolower(static_cast<unsigned char>(y));
+        });
+    };
+    for (const EncodingName &named : kEncodingNames)
+        if (same(named.name, name))
+            return named.encoding;
     return std::nullopt;
 }
 

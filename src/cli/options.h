@@ -23,6 +23,19 @@ struct TypedText
     std::string text;
 };
 
+// The names that -e takes beside auto, in the order that the help lists them.
+struct EncodingName
+{
+    std::string_view name;
+    Encoding encoding;
+};
+inline constexpr std::array<EncodingName, 4> kEncodingNames = { {
+    { "utf-8", Encoding::Utf8 },
+    { "utf-16le", Encoding::Utf16Le },
+    { "utf-16be", Encoding::Utf16Be },
+    { "windows-1252", Encoding::Windows1252 },
+} };
+
 // The most sources worked on at once.
 inline constexpr int kMaxJobs = 1024;
 

@@ -231,7 +231,9 @@ int runJob(const Options &options, const std::string &source, const std::string 
 
     Progress progress(sourceName, src.sizeHint(), call.bytesRead, options.quiet);
     std::int64_t linesRead = -1;
-    const bool overlap = source != "-" && src.fileType() == S_IFREG && !call.batch;
+    // A UTF-16 source is decoded as it is read, one piece after another.
+    const bool overlap
+        = source != "-" && src.fileType() == S_IFREG && !call.batch && !isUtf16(encoding.encoding);
     const RunEnd end = feed(rowOf(options.operation).core, inputs, encoding.encoding, src, *out,
         progress, linesRead, overlap);
     progress.clear();

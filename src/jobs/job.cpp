@@ -3,6 +3,8 @@
 
 #include "jobs/job.h"
 
+#include "jobs/encoded_output.h"
+
 #include <type_traits>
 #include <variant>
 
@@ -17,6 +19,10 @@ RunEnd feedJob(const AnyCoreMaker &maker, const OperationInputs &inputs, Encodin
                 return RunEnd::Done;
             } else {
                 auto core = m.make(inputs, encoding);
+                if (isUtf16(encoding)) {
+                    Utf16Output encoded(out, encoding == Encoding::Utf16Le, source);
+                    return feedCore(core, source, encoded, pacer, linesRead);
+                }
                 return feedCore(core, source, out, pacer, linesRead);
             }
         },

@@ -33,8 +33,9 @@ RunEnd feedCore(
     }
 }
 
-// Runs source through the core that maker makes of inputs into out; linesRead becomes what a
-// line-wise core's closing line counts, and stays as it was for a whole-text core.
+// Runs source through the core that maker makes of inputs into out, in UTF-16 for a UTF-16
+// source; linesRead becomes what a line-wise core's closing line counts, and stays as it was
+// for a whole-text core.
 RunEnd feedJob(const AnyCoreMaker &maker, const OperationInputs &inputs, Encoding encoding,
     SourceChannel &source, Output &out, Pacer &pacer, std::int64_t &linesRead);
 

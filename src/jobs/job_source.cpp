@@ -9,11 +9,14 @@ PreparedSource prepareSource(SourceChannel &source, const std::string &path,
     const EncodingChoice &choice, const std::function<void(std::size_t)> &read)
 {
     PreparedSource prepared;
-    if (const std::optional<WideSource> wide = wideEncodingOf(source)) {
+    // UTF-32 is refused, and so is UTF-16 where the user fixed an encoding of bytes.
+    const std::optional<WideSource> wide = wideEncodingOf(source);
+    if (wide && (!wide->utf16 || (choice.forced && !isUtf16(*choice.forced)))) {
         prepared.wide = wide->name;
         return prepared;
     }
     prepared.encoding = choice.forced ? sourceIn(*choice.forced, source)
+        : wide                        ? sourceIn(*wide)
         : choice.judge                ? judgeSource(source, path, read)
                                       : SourceEncoding {};
     skipByteOrderMark(source, prepared.encoding);

@@ -3,7 +3,8 @@
 
 #pragma once
 // A source made ready for a run in both programs: its encoding decided before anything is
-// written, and its reading placed past its byte-order mark.
+// written, and its reading placed past its byte-order mark (a UTF-16 source then read as its
+// UTF-8 form).
 #include "textfiles/source_channel.h"
 #include "textfiles/source_encoding.h"
 
@@ -26,8 +27,8 @@ struct EncodingChoice
 struct PreparedSource
 {
     SourceEncoding encoding;
-    // The UTF-16 or UTF-32 encoding of a source that the operations would corrupt, which is
-    // refused: nothing of it has been read.
+    // The UTF-32 encoding of a source, or the UTF-16 one of a source that the user fixed in an
+    // encoding of bytes, which the operations would corrupt: it is refused, nothing of it read.
     std::optional<std::string_view> wide;
 };
 

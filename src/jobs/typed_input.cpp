@@ -11,7 +11,7 @@ namespace quendo {
 
 TypedBytes typedBytes(Encoding encoding, std::string_view utf8, std::u32string_view characters)
 {
-    if (encoding == Encoding::Utf8)
+    if (readsAsUtf8(encoding))
         return { std::string(utf8), std::nullopt };
     Cp1252Encoding encoded = encodeCp1252(characters);
     return { std::move(encoded.bytes), encoded.unencodable };

@@ -143,7 +143,7 @@ std::size_t FindReplaceCore::foldedTailState(const unsigned char *text, std::siz
 FindReplaceCore::FindReplaceCore(std::string find, std::string replacement, Encoding encoding)
     : m_find(std::move(find))
     , m_replacement(std::move(replacement))
-    , m_utf8(encoding == Encoding::Utf8)
+    , m_utf8(readsAsUtf8(encoding))
 {
     // In UTF-8 the byte search runs on text folded beforehand; folding ASCII on the way is the
     // same, and lets a part of ASCII only be searched as it is.

@@ -5,6 +5,7 @@
 
 #include "operations/output_room.h"
 #include "textfiles/two_byte_blocks.h"
+#include "textfiles/utf16.h"
 #include "textfiles/utf8.h"
 
 #include <algorithm>
@@ -218,7 +219,8 @@ char *fixedGroupsAvx2(const char *p, const char *end, std::int64_t n, std::int64
 
 FixedLengthCore::FixedLengthCore(int n, Encoding encoding)
     : m_n(std::max(n, 2)) // a length of 1 would emit line breaks forever
-    , m_utf8(encoding == Encoding::Utf8)
+    , m_utf8(readsAsUtf8(encoding))
+    , m_loneSurrogates(isUtf16(encoding))
 {
     assert(n >= 2);
 }
@@ -276,10 +278,11 @@ void FixedLengthCore::take(std::string_view character, std::string &out)
 
 void FixedLengthCore::feedUtf8(std::string_view in, std::string &out)
 {
-    in.remove_prefix(takeCarried(m_carry, in, [&](std::string_view c) { take(c, out); }));
+    in.remove_prefix(takeCarried(
+        m_carry, in, [&](std::string_view c) { take(c, out); }, m_loneSurrogates));
     // The cut character at the end waits for the next part; the bytes after each character
     // still decide how long it is, so the whole part is looked at.
-    const std::size_t end = in.size() - utf8CutShortTail(in);
+    const std::size_t end = in.size() - utf8CutShortTail(in, m_loneSurrogates);
     m_carry.append(in.substr(end));
     if (end == 0)
         return;
@@ -326,7 +329,8 @@ void FixedLengthCore::feedUtf8(std::string_view in, std::string &out)
         } else {
             // A valid sequence never reaches past stop: the cut character after it begins
             // with a lead byte.
-            const std::size_t length = std::max<std::size_t>(1, utf8ValidLength(p, stop));
+            const std::size_t length = std::max<std::size_t>(
+                1, m_loneSurrogates ? utf16FormLength(p, stop) : utf8ValidLength(p, stop));
             for (std::size_t k = 0; k < length; ++k)
                 *w++ = static_cast<char>(p[k]);
             p += length;
@@ -341,7 +345,8 @@ void FixedLengthCore::feedUtf8(std::string_view in, std::string &out)
 
 void FixedLengthCore::finish(std::string &out)
 {
-    takeCarried(m_carry, {}, [&](std::string_view c) { take(c, out); });
+    takeCarried(
+        m_carry, {}, [&](std::string_view c) { take(c, out); }, m_loneSurrogates);
     if (m_steps == 0) {
         out.append("\r\n", 2);
         m_steps = 1;

@@ -6,7 +6,8 @@
 // groups of n - 1, the groups separated by CR LF (none after the last). CR and LF of the
 // source each become one space. An empty source gives a single CR LF. In UTF-8 the groups
 // are of n - 1 characters, never splitting one; a byte that is not part of a valid sequence
-// counts as one character and is copied unchanged.
+// counts as one character and is copied unchanged. In UTF-16's UTF-8 form (utf16.h) an unpaired
+// surrogate is one character too.
 #include "textfiles/encoding.h"
 
 #include <cstddef>
@@ -62,6 +63,8 @@ private:
 
     int m_n;
     bool m_utf8;
+    // UTF-16's form: an unpaired surrogate's three bytes are one character.
+    bool m_loneSurrogates;
     std::string m_carry; // the start of a character that the last part cut short
     std::int64_t m_steps = 0;
 };

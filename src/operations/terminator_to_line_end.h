@@ -32,7 +32,7 @@ public:
     // terminator: one character's bytes in the encoding.
     TerminatorToLineEndCore(std::string terminator, Encoding encoding)
         : m_terminator(std::move(terminator))
-        , m_utf8(encoding == Encoding::Utf8)
+        , m_utf8(readsAsUtf8(encoding))
     {
     }
 

@@ -69,6 +69,10 @@ std::string_view encodingName(Encoding encoding)
     switch (encoding) {
     case Encoding::Utf8:
         return "UTF-8";
+    case Encoding::Utf16Le:
+        return "UTF-16 LE";
+    case Encoding::Utf16Be:
+        return "UTF-16 BE";
     case Encoding::Windows1252:
         break;
     }

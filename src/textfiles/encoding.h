@@ -14,10 +14,22 @@
 
 namespace quendo {
 
-enum class Encoding { Windows1252, Utf8 };
+// UTF-16 is read through the UTF-8 cores, in the UTF-8 form that utf16.h makes of it.
+enum class Encoding { Windows1252, Utf8, Utf16Le, Utf16Be };
 
-// "UTF-8" or "Windows-1252".
+// "UTF-8", "UTF-16 LE", "UTF-16 BE" or "Windows-1252".
 std::string_view encodingName(Encoding encoding);
+
+constexpr bool isUtf16(Encoding encoding)
+{
+    return encoding == Encoding::Utf16Le || encoding == Encoding::Utf16Be;
+}
+
+// Whether the cores take the text as UTF-8: UTF-8 itself, or UTF-16's UTF-8 form.
+constexpr bool readsAsUtf8(Encoding encoding)
+{
+    return encoding != Encoding::Windows1252;
+}
 
 inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 

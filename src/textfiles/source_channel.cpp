@@ -76,6 +76,62 @@ void SourceChannel::close()
     m_sizeHint = 0;
     m_fileType = 0;
     m_identity.reset();
+    m_decoder.reset();
+    m_raw.clear();
+    m_rawPos = 0;
+    m_rawEnd = false;
+}
+
+void SourceChannel::decodeUtf16(bool little)
+{
+    m_decoder = std::make_unique<Utf16Decoder>(little);
+    // What is buffered is the source's own bytes: they are read again, through the decoder.
+    m_raw.assign(m_buffer ? m_buffer.get() + m_pos : "", m_len - m_pos);
+    m_rawPos = 0;
+    m_rawEnd = m_eof;
+    m_offset += m_pos;
+    m_len = m_pos = 0;
+    m_eof = false;
+}
+
+std::size_t SourceChannel::decodeFile(char *to, std::size_t count)
+{
+    // A piece of the source whose form fits in count bytes.
+    const std::size_t piece = (count - std::min(count, Utf16Decoder::room(0))) / 3 * 2;
+    while (piece > 0) {
+        if (m_rawPos < m_raw.size()) {
+            const std::string_view bytes = std::string_view(m_raw).substr(
+                m_rawPos, std::min(piece, m_raw.size() - m_rawPos));
+            const char *end = m_decoder->decode(bytes, to);
+            m_rawPos += bytes.size();
+            if (m_rawPos == m_raw.size()) {
+                m_raw.clear();
+                m_rawPos = 0;
+            }
+            if (end != to)
+                return std::size_t(end - to);
+            continue;
+        }
+        if (m_rawEnd) {
+            if (const std::size_t n = std::size_t(m_decoder->finish(to) - to); n > 0)
+                return n;
+            break;
+        }
+        m_raw.resize(piece);
+        const ssize_t n = ::read(m_fd, m_raw.data(), piece);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            m_raw.clear();
+            m_error.error = errno;
+            break;
+        }
+        m_raw.resize(std::size_t(n));
+        m_rawEnd = n == 0;
+    }
+    m_eof = true;
+    m_skipLf = false;
+    return 0;
 }
 
 bool SourceChannel::fill()
@@ -104,6 +160,8 @@ bool SourceChannel::fill()
 
 std::size_t SourceChannel::readFile(char *to, std::size_t count)
 {
+    if (m_decoder)
+        return decodeFile(to, count);
     for (;;) {
         const ssize_t n = ::read(m_fd, to, count);
         if (n < 0 && errno == EINTR)
@@ -136,7 +194,15 @@ std::string_view SourceChannel::peek(std::size_t count)
         m_len -= m_pos;
         m_pos = 0;
     }
-    while (m_len - m_pos < count && !m_eof) {
+    // A decoded piece needs room for its form.
+    while (m_decoder && m_len - m_pos < count && !m_eof
+        && kBufferSize - m_len >= Utf16Decoder::room(64)) {
+        const std::size_t n = decodeFile(m_buffer.get() + m_len, kBufferSize - m_len);
+        if (n == 0)
+            break;
+        m_len += n;
+    }
+    while (!m_decoder && m_len - m_pos < count && !m_eof) {
         const ssize_t n = ::read(m_fd, m_buffer.get() + m_len, kBufferSize - m_len);
         if (n < 0 && errno == EINTR)
             continue;
@@ -161,6 +227,12 @@ std::size_t SourceChannel::readInto(char *to, std::size_t count)
         std::memcpy(to, m_buffer.get() + m_pos, n);
         m_pos += n;
         return n;
+    }
+    // A UTF-16 source's form goes through the buffer: the file holds other bytes.
+    if (m_decoder) {
+        if (!fill())
+            return 0;
+        return readInto(to, count);
     }
     while (m_fd >= 0 && !m_eof) {
         std::size_t taken = readFile(to, count);

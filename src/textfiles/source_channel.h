@@ -6,6 +6,7 @@
 // part of it; an LF right after that CR is consumed with it. Any other LF is an ordinary byte.
 #include "textfiles/file_errors.h"
 #include "textfiles/same_file.h"
+#include "textfiles/utf16.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -70,6 +71,17 @@ public:
         }
     }
 
+    // From here on the source is UTF-16 in that byte order, and the channel hands out its
+    // UTF-8 form (utf16.h): lines, their ends and every offset are the form's. What is buffered
+    // already is decoded too.
+    void decodeUtf16(bool little);
+    // The value of the source's last odd byte, which the form holds as kOddByte; nullopt until
+    // the end of a UTF-16 source with one has been read.
+    std::optional<unsigned char> oddByte() const
+    {
+        return m_decoder ? m_decoder->oddByte() : std::nullopt;
+    }
+
     bool failed() const { return m_error.error != 0; }
     const FileError &error() const { return m_error; }
     // The file's size when it was opened, or 0 when it has none (a FIFO, a device).
@@ -86,6 +98,8 @@ private:
     // One read from the file into to, going on after EINTR; 0 at its end or on an error, which
     // ends the source.
     std::size_t readFile(char *to, std::size_t count);
+    // The same for a UTF-16 source: its form, of at most count bytes.
+    std::size_t decodeFile(char *to, std::size_t count);
     // Inline: the line-wise operations call it for every line.
     std::string_view takeLinePart(std::size_t maxBytes, bool &ended)
     {
@@ -131,6 +145,10 @@ private:
     unsigned m_fileType = 0;
     std::optional<FileIdentity> m_identity;
     FileError m_error;
+    std::unique_ptr<Utf16Decoder> m_decoder;
+    std::string m_raw; // the source's bytes read ahead, before their form
+    std::size_t m_rawPos = 0;
+    bool m_rawEnd = false; // the source has ended; only the decoder's end is left
 };
 
 } // namespace quendo

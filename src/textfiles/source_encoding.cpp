@@ -42,19 +42,50 @@ SourceEncoding judgeSource(
     return result;
 }
 
+namespace {
+
+std::string_view markOf(Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::Utf8:
+        return kUtf8Bom;
+    case Encoding::Utf16Le:
+        return kUtf16LeMark;
+    case Encoding::Utf16Be:
+        return kUtf16BeMark;
+    case Encoding::Windows1252:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+SourceEncoding sourceIn(const WideSource &wide)
+{
+    SourceEncoding result;
+    result.encoding = wide.little ? Encoding::Utf16Le : Encoding::Utf16Be;
+    result.bom = wide.mark;
+    return result;
+}
+
 SourceEncoding sourceIn(Encoding encoding, SourceChannel &source)
 {
     SourceEncoding result;
     result.encoding = encoding;
-    result.bom = encoding == Encoding::Utf8 && startsWithUtf8Bom(source.peek(3));
+    const std::string_view mark = markOf(encoding);
+    result.bom = !mark.empty() && source.peek(mark.size()).starts_with(mark);
     return result;
 }
 
 void skipByteOrderMark(SourceChannel &source, const SourceEncoding &encoding)
 {
     // The source may have changed since it was judged: only a mark that is there is passed.
-    if (encoding.bom && startsWithUtf8Bom(source.peek(kUtf8Bom.size())))
-        source.consume(kUtf8Bom.size());
+    const std::string_view mark = markOf(encoding.encoding);
+    if (encoding.bom && source.peek(mark.size()).starts_with(mark))
+        source.consume(mark.size());
+    if (isUtf16(encoding.encoding))
+        source.decodeUtf16(encoding.encoding == Encoding::Utf16Le);
 }
 
 bool appendsFromStart(const std::string &path)

@@ -8,6 +8,7 @@
 #include "textfiles/encoding.h"
 #include "textfiles/file_errors.h"
 #include "textfiles/source_channel.h"
+#include "textfiles/utf16.h"
 
 #include <cstddef>
 #include <functional>
@@ -25,8 +26,16 @@ struct SourceEncoding
     // its start.
     bool bom = false;
 
-    // What a destination written from its start begins with.
-    std::string_view destinationStart() const { return bom ? kUtf8Bom : std::string_view(); }
+    // What a destination written from its start begins with: the source's mark, in its
+    // encoding.
+    std::string_view destinationStart() const
+    {
+        if (!bom)
+            return {};
+        return encoding == Encoding::Utf16Le ? kUtf16LeMark
+            : encoding == Encoding::Utf16Be  ? kUtf16BeMark
+                                             : kUtf8Bom;
+    }
 };
 
 // A pipe is judged on this much of its beginning; a regular file on all of it.
@@ -42,10 +51,14 @@ std::optional<WideSource> wideEncodingOf(SourceChannel &source);
 SourceEncoding judgeSource(SourceChannel &source, const std::string &path,
     const std::function<void(std::size_t)> &read = {});
 
+// UTF-16 found by wideEncodingOf.
+SourceEncoding sourceIn(const WideSource &wide);
+
 // The decision fixed by the user: the source's byte-order mark is still looked for.
 SourceEncoding sourceIn(Encoding encoding, SourceChannel &source);
 
-// Passes over the byte-order mark at the start of the source when the encoding has one.
+// Passes over the byte-order mark at the start of the source when the encoding has one; from
+// there a UTF-16 source is read as its UTF-8 form.
 void skipByteOrderMark(SourceChannel &source, const SourceEncoding &encoding);
 
 // Whether appending to path writes from the start of the file: it is missing or empty.

@@ -50,8 +50,16 @@ std::size_t utf8SequenceAt(std::string_view bytes, char32_t &value)
     return length;
 }
 
-std::size_t utf8CharacterAt(std::string_view bytes)
+std::size_t utf8CharacterAt(std::string_view bytes, bool loneSurrogates)
 {
+    if (loneSurrogates && static_cast<unsigned char>(bytes[0]) == 0xED && bytes.size() >= 2) {
+        const auto second = static_cast<unsigned char>(bytes[1]);
+        if (second >= 0xA0 && second <= 0xBF) {
+            if (bytes.size() == 2)
+                return 0;
+            return (static_cast<unsigned char>(bytes[2]) & 0xC0) == 0x80 ? 3 : 1;
+        }
+    }
     char32_t value;
     if (const std::size_t n = utf8SequenceAt(bytes, value); n > 0)
         return n;
@@ -98,13 +106,15 @@ std::size_t utf8CharacterCount(std::string_view bytes)
     return count;
 }
 
-std::size_t utf8CutShortTail(std::string_view bytes)
+std::size_t utf8CutShortTail(std::string_view bytes, bool loneSurrogates)
 {
     // Only a lead byte can begin the cut character, and lead bytes always begin one.
     for (std::size_t k = 1; k <= 3 && k <= bytes.size(); ++k) {
         const auto b = static_cast<unsigned char>(bytes[bytes.size() - k]);
         if ((b & 0xC0) != 0x80)
-            return b >= 0xC0 && utf8CharacterAt(bytes.substr(bytes.size() - k)) == 0 ? k : 0;
+            return b >= 0xC0 && utf8CharacterAt(bytes.substr(bytes.size() - k), loneSurrogates) == 0
+                ? k
+                : 0;
     }
     return 0;
 }

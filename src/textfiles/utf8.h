@@ -60,12 +60,14 @@ inline std::size_t utf8ValidLength(const unsigned char *p, const unsigned char *
 // The length of the character that bytes (not empty) begin with in UTF-8 text that may hold
 // bytes of any value: a valid sequence, or 1 for a byte that is not part of one. 0 when bytes
 // are the start of a valid sequence cut short, so that only the bytes after them can decide.
-std::size_t utf8CharacterAt(std::string_view bytes);
+// loneSurrogates: in UTF-16's UTF-8 form (utf16.h), where an unpaired surrogate's three bytes
+// are one character.
+std::size_t utf8CharacterAt(std::string_view bytes, bool loneSurrogates = false);
 // Characters of UTF-8 text counted as utf8CharacterAt does, a cut-short end one per byte.
 std::size_t utf8CharacterCount(std::string_view bytes);
 
 // How many bytes at the end of bytes begin a character that they cut short (0 to 3).
-std::size_t utf8CutShortTail(std::string_view bytes);
+std::size_t utf8CutShortTail(std::string_view bytes, bool loneSurrogates = false);
 // The last character of UTF-8 text that ends on a character's end; empty for empty text.
 std::string_view lastUtf8Character(std::string_view bytes);
 
@@ -74,12 +76,14 @@ std::string_view lastUtf8Character(std::string_view bytes);
 // carry, completed from next, and returns how many bytes of next those took; carry keeps what
 // is still cut short when next ends first. With next empty (the text has ended) every carried
 // byte is a character of its own.
-template<class Each> std::size_t takeCarried(std::string &carry, std::string_view next, Each &&each)
+template<class Each>
+std::size_t takeCarried(
+    std::string &carry, std::string_view next, Each &&each, bool loneSurrogates = false)
 {
     std::size_t taken = 0;
     while (!carry.empty()) {
         const std::string joined = carry + std::string(next.substr(0, 4 - carry.size()));
-        std::size_t n = utf8CharacterAt(joined);
+        std::size_t n = utf8CharacterAt(joined, loneSurrogates);
         if (n == 0 && !next.empty()) {
             carry = joined; // next ends within the character, too
             return next.size();

@@ -18,7 +18,7 @@ using namespace quendo::testing;
 namespace {
 
 // A folder of sources of many sizes, so that jobs end in another order than they start: CR LF
-// lines, LF only, UTF-8, a UTF-16 source (refused), a missing one, a folder, and a source
+// lines, LF only, UTF-8, a UTF-32 source (refused), a missing one, a folder, and a source
 // whose destination is another source of the call.
 std::vector<std::string> writeSources(const TempDir &dir)
 {
@@ -34,9 +34,9 @@ std::vector<std::string> writeSources(const TempDir &dir)
     }
     dir.write("utf8.txt", "Citt\xc3\xa0 alfa\r\n");
     dir.write("wide.txt",
-        std::string("\xff\xfe"
-                    "a\0\r\0\n\0",
-            8));
+        std::string("\xff\xfe\0\0"
+                    "a\0\0\0\r\0\0\0\n\0\0\0",
+            16));
     dir.write("x.txt", "x\r\n");
     dir.write("x_New.txt", "sorgente anche lei\r\n");
     std::filesystem::create_directory(dir.path("cartella.txt"));
@@ -172,9 +172,9 @@ TEST(Jobs, TheSummaryCountsAFileThatCouldNotTakeItsPlaceAsFailed)
     dir.write("b.txt", "beta\n");
     dir.write("c.txt", "gamma\n");
     dir.write("wide.txt",
-        std::string("\xff\xfe"
-                    "a\0\n\0",
-            6));
+        std::string("\xff\xfe\0\0"
+                    "a\0\0\0\n\0\0\0",
+            12));
     const std::string earlier = dir.write("b_New.txt", "prima\r\n");
     const std::string bound = dir.write("montato.txt", "prima\r\n");
     const BoundFile mount(bound, earlier);

@@ -6,6 +6,7 @@
 #include "reference.h"
 #include "run_cli.h"
 #include "temp_dir.h"
+#include "typed_sources.h"
 #include "utf8_cases.h"
 
 #include <gtest/gtest.h>
@@ -13,63 +14,11 @@
 using namespace quendo;
 using namespace quendo::testing;
 
-namespace {
-
-bool contains(const std::string &text, const std::string &part)
-{
-    return text.find(part) != std::string::npos;
-}
-
-std::vector<std::string> argumentsFor(const Utf8Case &c)
-{
-    switch (c.operation) {
-    case Operation::Unix:
-        return { "unix", "a.txt" };
-    case Operation::Ascii:
-        return { "ascii", "-t", c.inputs.at(0), "a.txt" };
-    case Operation::FixLen:
-        return { "fixlen", "-n", c.inputs.at(0), "a.txt" };
-    case Operation::FindReplace:
-        return { "replace", "-f", c.inputs.at(0), "-r", c.inputs.at(1), "a.txt" };
-    case Operation::NumberLines:
-        return { "number", "a.txt" };
-    case Operation::Split:
-        break;
-    }
-    return {};
-}
-
-struct Result
-{
-    CliResult cli;
-    std::optional<std::string> destination;
-};
-
-Result runIn(const std::vector<std::string> &args, const std::string &source,
-    const std::optional<std::string> &before = std::nullopt)
-{
-    TempDir dir;
-    dir.write("a.txt", source);
-    if (before)
-        dir.write("a_New.txt", *before);
-    CliCall call;
-    call.args = args;
-    call.cwd = dir.path();
-    Result r;
-    r.cli = runCli(call);
-    if (fileExists(dir.path("a_New.txt")))
-        r.destination = readFile(dir.path("a_New.txt"));
-    EXPECT_EQ(readFile(dir.path("a.txt")), source) << "the source is never changed";
-    return r;
-}
-
-} // namespace
-
 TEST(Utf8Cli, EachOperationGivesTheWindowsBytes)
 {
     for (const Utf8Case &c : utf8Cases()) {
         SCOPED_TRACE(c.name);
-        const Result r = runIn(argumentsFor(c), c.source, c.before);
+        const Result r = runIn(argumentsFor(c.operation, c.inputs), c.source, c.before);
         EXPECT_EQ(r.destination, c.destination);
         const bool refused = !c.destination;
         EXPECT_EQ(r.cli.status, refused ? 1 : 0) << r.cli.err;
@@ -139,7 +88,11 @@ TEST(Utf8Cli, Utf16AndUtf32SourcesAreRefused)
              std::pair { "\0c\0i\0t\0t\0\xE0"s, "UTF-16 BE" },
              std::pair { "\0\0\xFE\xFF\0\0\0c"s, "UTF-32 BE" } }) {
         SCOPED_TRACE(name);
+        // UTF-16 is read by its own encoding now: it is refused in the encodings of bytes.
+        const bool utf16 = std::string_view(name).starts_with("UTF-16");
         for (const char *encoding : { "auto", "utf-8", "windows-1252" }) {
+            if (utf16 && std::string_view(encoding) == "auto")
+                continue;
             const Result r = runIn({ "number", "-e", encoding, "a.txt" }, bytes);
             EXPECT_EQ(r.cli.status, 1);
             EXPECT_EQ(r.destination, std::nullopt);

@@ -1,0 +1,87 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// UTF-16 read through the UTF-8 cores: any bytes decoded in any pieces give one form, which
+// written back in any pieces gives the same bytes; fixed-length lines of the form never split a
+// pair or an unpaired surrogate, and come back to the text, CR and LF made spaces.
+#include "fuzz_support.h"
+#include "operations/fixed_length.h"
+#include "textfiles/utf16.h"
+
+using namespace quendo;
+using namespace quendo::fuzz;
+
+namespace {
+
+// The characters of the form: valid sequences, unpaired surrogates, and any other byte alone.
+std::vector<std::string_view> formCharacters(std::string_view form)
+{
+    std::vector<std::string_view> characters;
+    const auto *p = reinterpret_cast<const unsigned char *>(form.data());
+    const auto *const end = p + form.size();
+    while (p != end) {
+        const std::size_t n = *p < 0x80 ? 1 : std::max<std::size_t>(1, utf16FormLength(p, end));
+        characters.emplace_back(reinterpret_cast<const char *>(p), n);
+        p += n;
+    }
+    return characters;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size < 2)
+        return 0;
+    const bool little = (data[0] & 1) != 0;
+    const int n = 2 + data[0] / 2 % 9;
+    PartSizes sizes(data[1]);
+    const std::string_view input(reinterpret_cast<const char *>(data) + 2, size - 2);
+
+    const std::string form = decodeUtf16(input, little);
+    Utf16Decoder decoder(little);
+    std::string parts;
+    forEachPart(input, sizes, [&](std::string_view part) {
+        std::string room(Utf16Decoder::room(part.size()), '\0');
+        room.resize(std::size_t(decoder.decode(part, room.data()) - room.data()));
+        parts += room;
+    });
+    std::string last(8, '\0');
+    last.resize(std::size_t(decoder.finish(last.data()) - last.data()));
+    parts += last;
+    expectEqual("decoded in pieces", form, parts);
+    expect(decoder.oddByte().has_value() == (input.size() % 2 != 0), "the odd byte is not kept");
+
+    Utf16Encoder encoder(little);
+    std::string back;
+    forEachPart(
+        form, sizes, [&](std::string_view part) { encoder.encode(part, back, decoder.oddByte()); });
+    expect(!encoder.waiting(), "a whole form leaves a character waiting");
+    encoder.finish(back);
+    expectEqual("the form written back", input, back);
+
+    FixedLengthCore core(n, little ? Encoding::Utf16Le : Encoding::Utf16Be);
+    std::string out;
+    forEachPart(form, sizes, [&](std::string_view part) { core.feed(part, out); });
+    core.finish(out);
+    std::string spaced = form;
+    for (char &c : spaced)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    expect(std::string_view(out).substr(0, 2) == "\r\n", "output does not start with CR LF");
+    std::string joined;
+    std::size_t characters = 0;
+    for (std::string_view rest = std::string_view(out).substr(2); !rest.empty();) {
+        const std::size_t sep = rest.find("\r\n");
+        const std::string_view group = rest.substr(0, sep);
+        const std::size_t count = formCharacters(group).size();
+        characters += count;
+        if (sep != std::string_view::npos)
+            expect(count == std::size_t(n - 1), "a group before the last is not n-1 characters");
+        joined += group;
+        rest = sep == std::string_view::npos ? std::string_view() : rest.substr(sep + 2);
+    }
+    expectEqual("groups joined", spaced, joined);
+    expect(characters == formCharacters(spaced).size(), "a group splits a character");
+    return 0;
+}

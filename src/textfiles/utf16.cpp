@@ -1,0 +1,234 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "textfiles/utf16.h"
+
+#include <cstring>
+#ifdef __SSE2__
+#include <immintrin.h>
+#endif
+
+namespace quendo {
+namespace {
+
+bool isHigh(unsigned value)
+{
+    return value >= 0xD800 && value <= 0xDBFF;
+}
+
+bool isLow(unsigned value)
+{
+    return value >= 0xDC00 && value <= 0xDFFF;
+}
+
+// The UTF-8 form of one value below U+10000, an unpaired surrogate's included.
+char *putForm(unsigned value, char *w)
+{
+    if (value < 0x80) {
+        *w++ = static_cast<char>(value);
+    } else if (value < 0x800) {
+        *w++ = static_cast<char>(0xC0 | (value >> 6));
+        *w++ = static_cast<char>(0x80 | (value & 0x3F));
+    } else {
+        *w++ = static_cast<char>(0xE0 | (value >> 12));
+        *w++ = static_cast<char>(0x80 | ((value >> 6) & 0x3F));
+        *w++ = static_cast<char>(0x80 | (value & 0x3F));
+    }
+    return w;
+}
+
+#ifdef __SSE2__
+// Units of ASCII sixteen at a time, from p while at least 32 bytes are left: each pair of
+// bytes becomes its low byte. Returns how many bytes of p were taken.
+std::size_t asciiUnits(const char *p, std::size_t size, bool little, char *&w)
+{
+    std::size_t i = 0;
+    const __m128i notAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+    for (; size - i >= 32; i += 32) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 16));
+        if (!little) {
+            a = _mm_or_si128(_mm_slli_epi16(a, 8), _mm_srli_epi16(a, 8));
+            b = _mm_or_si128(_mm_slli_epi16(b, 8), _mm_srli_epi16(b, 8));
+        }
+        const __m128i high = _mm_and_si128(_mm_or_si128(a, b), notAscii);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(high, _mm_setzero_si128())) != 0xFFFF)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(w), _mm_packus_epi16(a, b));
+        w += 16;
+    }
+    return i;
+}
+#endif
+
+} // namespace
+
+char *Utf16Decoder::unit(unsigned value, char *w)
+{
+    if (m_high != 0) {
+        if (isLow(value)) {
+            const unsigned c = 0x10000 + ((m_high - 0xD800) << 10) + (value - 0xDC00);
+            m_high = 0;
+            *w++ = static_cast<char>(0xF0 | (c >> 18));
+            *w++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *w++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *w++ = static_cast<char>(0x80 | (c & 0x3F));
+            return w;
+        }
+        w = putForm(m_high, w);
+        m_high = 0;
+    }
+    if (isHigh(value)) {
+        m_high = value;
+        return w;
+    }
+    return putForm(value, w);
+}
+
+char *Utf16Decoder::decode(std::string_view in, char *w)
+{
+    const char *p = in.data();
+    const char *const end = p + in.size();
+    if (m_hasByte && p != end) {
+        const auto a = m_byte, b = static_cast<unsigned char>(*p++);
+        m_hasByte = false;
+        w = unit(m_little ? unsigned(b) << 8 | a : unsigned(a) << 8 | b, w);
+    }
+    while (end - p >= 2) {
+#ifdef __SSE2__
+        if (m_high == 0 && end - p >= 32) {
+            const std::size_t taken = asciiUnits(p, std::size_t(end - p), m_little, w);
+            p += taken;
+            if (end - p < 2)
+                break;
+        }
+#endif
+        const auto a = static_cast<unsigned char>(p[0]), b = static_cast<unsigned char>(p[1]);
+        p += 2;
+        w = unit(m_little ? unsigned(b) << 8 | a : unsigned(a) << 8 | b, w);
+    }
+    if (p != end) {
+        m_byte = static_cast<unsigned char>(*p);
+        m_hasByte = true;
+    }
+    return w;
+}
+
+char *Utf16Decoder::finish(char *w)
+{
+    if (m_high != 0) {
+        w = putForm(m_high, w);
+        m_high = 0;
+    }
+    if (m_hasByte) {
+        m_odd = m_byte;
+        m_hasByte = false;
+        *w++ = static_cast<char>(kOddByte);
+    }
+    return w;
+}
+
+char *Utf16Encoder::put(unsigned value, char *w) const
+{
+    const char hi = static_cast<char>(value >> 8), lo = static_cast<char>(value & 0xFF);
+    w[0] = m_little ? lo : hi;
+    w[1] = m_little ? hi : lo;
+    return w + 2;
+}
+
+void Utf16Encoder::encode(
+    std::string_view in, std::string &out, std::optional<unsigned char> oddByte)
+{
+    std::string joined;
+    if (!m_carry.empty()) {
+        joined = m_carry + std::string(in);
+        m_carry.clear();
+        in = joined;
+    }
+    // No byte of the form gives more than two bytes of UTF-16.
+    const std::size_t old = out.size();
+    out.resize(old + 2 * in.size() + 32);
+    char *w = out.data() + old;
+    const auto *p = reinterpret_cast<const unsigned char *>(in.data());
+    const auto *const end = p + in.size();
+    while (p != end) {
+#ifdef __SSE2__
+        // ASCII sixteen bytes at a time, each widened to its unit.
+        while (end - p >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            if (_mm_movemask_epi8(v) != 0)
+                break;
+            const __m128i zero = _mm_setzero_si128();
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(w),
+                m_little ? _mm_unpacklo_epi8(v, zero) : _mm_unpacklo_epi8(zero, v));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(w + 16),
+                m_little ? _mm_unpackhi_epi8(v, zero) : _mm_unpackhi_epi8(zero, v));
+            p += 16;
+            w += 32;
+        }
+        if (p == end)
+            break;
+#endif
+        if (*p < 0x80) {
+            w = put(*p++, w);
+            continue;
+        }
+        const std::size_t length = utf16FormLength(p, end);
+        if (length == 0) {
+            // A sequence that the piece cuts short waits; any other byte is kept as it is.
+            const Utf8Lead lead = utf8Lead(*p);
+            const bool surrogateLead = *p == 0xED;
+            const std::size_t want = surrogateLead ? 3 : lead.length;
+            bool cut = want >= 2 && want > std::size_t(end - p);
+            for (std::size_t k = 1; cut && p + k != end; ++k)
+                cut = k == 1 && !surrogateLead ? p[k] >= lead.low && p[k] <= lead.high
+                                               : (p[k] & 0xC0) == 0x80;
+            if (cut) {
+                m_carry.assign(reinterpret_cast<const char *>(p), std::size_t(end - p));
+                break;
+            }
+            *w++ = *p == kOddByte && oddByte ? static_cast<char>(*oddByte) : static_cast<char>(*p);
+            ++p;
+            continue;
+        }
+        unsigned value = p[0] & (0x7Fu >> length);
+        for (std::size_t k = 1; k < length; ++k)
+            value = value << 6 | (p[k] & 0x3F);
+        p += length;
+        if (value >= 0x10000) {
+            value -= 0x10000;
+            w = put(0xD800 + (value >> 10), w);
+            w = put(0xDC00 + (value & 0x3FF), w);
+        } else {
+            w = put(value, w);
+        }
+    }
+    out.resize(std::size_t(w - out.data()));
+}
+
+void Utf16Encoder::finish(std::string &out)
+{
+    out += m_carry;
+    m_carry.clear();
+}
+
+std::string decodeUtf16(std::string_view text, bool little)
+{
+    Utf16Decoder decoder(little);
+    std::string form(Utf16Decoder::room(text.size()), '\0');
+    char *w = decoder.decode(text, form.data());
+    w = decoder.finish(w);
+    form.resize(std::size_t(w - form.data()));
+    return form;
+}
+
+std::string encodeUtf16(std::string_view form, bool little)
+{
+    Utf16Encoder encoder(little);
+    std::string out;
+    encoder.encode(form, out, std::nullopt);
+    encoder.finish(out);
+    return out;
+}
+
+} // namespace quendo

@@ -1,0 +1,155 @@
+// SPDX-FileCopyrightText: 2026 Gli sviluppatori di Quendo
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// quendo-cli with UTF-16 sources: the same bytes as the window, the encoding option, random
+// sources against the plain rules, UTF-32 refused however it ends.
+#include "reference.h"
+#include "run_cli.h"
+#include "temp_dir.h"
+#include "typed_sources.h"
+#include "utf16_cases.h"
+
+#include <gtest/gtest.h>
+
+using namespace quendo;
+using namespace quendo::testing;
+
+TEST(Utf16Cli, EachOperationWorksOnCharacters)
+{
+    for (const Utf16Case &c : utf16Cases()) {
+        SCOPED_TRACE(c.name);
+        const Result r = runIn(argumentsFor(c.operation, c.inputs), c.source, c.before);
+        EXPECT_EQ(r.cli.status, 0) << r.cli.err;
+        EXPECT_EQ(r.destination, c.destination);
+        EXPECT_EQ(r.cli.err, c.message.empty() ? "" : c.message + "\n");
+    }
+}
+
+TEST(Utf16Cli, TheEncodingOptionReadsEitherByteOrder)
+{
+    // "中文", no line end and no mark: nothing tells it from code-page bytes but the option.
+    const std::string han = le(u"中文");
+    struct Case
+    {
+        const char *name;
+        std::vector<std::string> args;
+        std::string source;
+        std::string destination;
+    };
+    const Case cases[] = {
+        { "fixed", { "fixlen", "-e", "utf-16le", "-n", "2", "a.txt" }, han,
+            le(u"\r\n中\r\n文\r\n") },
+        { "upper case", { "fixlen", "--encoding=UTF-16LE", "-n", "2", "a.txt" }, han,
+            le(u"\r\n中\r\n文\r\n") },
+        { "judged: code-page bytes", { "fixlen", "-n", "3", "a.txt" }, han,
+            "\r\n\x2D\x4E\r\n\x87\x65\r\n" },
+        { "its mark is passed over and kept", { "number", "-q", "-e", "utf-16be", "a.txt" },
+            kBeMark + be(u"中文"), kBeMark + be(u"1:\t中文\r\n\r\n") },
+        { "the other order's mark is a character",
+            { "fixlen", "-e", "utf-16be", "-n", "2", "a.txt" }, kLeMark + be(u"a"),
+            be(u"\r\n\uFFFE\r\na\r\n") },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = runIn(c.args, c.source);
+        EXPECT_EQ(r.cli.status, 0) << r.cli.err;
+        EXPECT_EQ(r.destination, c.destination);
+    }
+    const CliResult help = runCli({ "--help" });
+    EXPECT_TRUE(contains(help.out, "auto (predefinita), utf-8, utf-16le, utf-16be o windows-1252"))
+        << help.out;
+}
+
+TEST(Utf16Cli, Utf32IsRefusedHoweverItEnds)
+{
+    using namespace std::string_literals;
+    const std::pair<std::string, const char *> sources[] = {
+        { "\xFF\xFE\0\0a\0\0\0\n"s, "UTF-32 LE" }, // what `echo >> f` adds
+        { "\0\0\xFE\xFF\0\0\xD8\0\0\0\0a"s, "UTF-32 BE" }, // a surrogate after the mark
+        { "c\0\0\0i\0\0\0\r\0\n"s, "UTF-32 LE" }, // no mark, three stray bytes
+    };
+    for (const auto &[bytes, name] : sources) {
+        SCOPED_TRACE(name);
+        for (const char *encoding : { "auto", "utf-16le" }) {
+            const Result r = runIn({ "number", "-e", encoding, "a.txt" }, bytes);
+            EXPECT_EQ(r.cli.status, 1);
+            EXPECT_EQ(r.destination, std::nullopt);
+            EXPECT_TRUE(contains(r.cli.err,
+                "Il file di origine «a.txt» è codificato in "s + name
+                    + ": le operazioni lo rovinerebbero"))
+                << r.cli.err;
+        }
+    }
+}
+
+TEST(Utf16Cli, RandomUtf16SourcesGiveThePlainRulesBytes)
+{
+    // Characters of one to four bytes in UTF-8, one or two units in UTF-16, the case pairs and
+    // the line ends among them.
+    const std::vector<std::string> alphabet = { "a", "A", "à", "À", "σ", "Σ", "ς", "€", "中", "😀",
+        "𝄞", "§", "\r", "\n", "\r\n", " ", "\t" };
+    std::uint32_t state = 11;
+    auto next = [&] { return state = state * 1103515245u + 12345u, state >> 16; };
+    namespace ref = quendo::reference;
+    for (int round = 0; round < 24; ++round) {
+        std::string text;
+        for (std::uint32_t k = next() % 60; k > 0; --k)
+            text += alphabet[next() % alphabet.size()];
+        const bool little = round % 2 == 0;
+        // Every other round without a mark, the order fixed by the option.
+        const bool marked = round % 4 < 2;
+        const std::string mark = marked ? (little ? kLeMark : kBeMark) : "";
+        const std::string source = mark + utf16Of(text, little);
+        SCOPED_TRACE(::testing::PrintToString(text) + (little ? " LE" : " BE"));
+        const int n = 2 + int(next() % 5);
+        std::string numbered, replaced;
+        std::int64_t number = 0, found = 0;
+        ref::forEachLine(text, [&](std::string_view line) {
+            numbered += ref::numberRecord(++number, line);
+            replaced += ref::replaceRecord(line, "Σ", "s");
+            found += ref::foundUtf8(line, "σ");
+        });
+        const std::pair<std::vector<std::string>, std::string> runs[] = {
+            { { "ascii", "-t", "§" }, ref::terminatorToLineEndUtf8(text, "§") },
+            { { "ascii", "-t", "😀" }, ref::terminatorToLineEndUtf8(text, "😀") },
+            { { "fixlen", "-n", std::to_string(n) }, ref::fixedLengthUtf8(text, n) },
+            { { "replace", "-q", "-f", "Σ", "-r", "s" }, replaced },
+            { { "number", "-q" }, numbered },
+            { { "unix" }, ref::unixToWindows(text) },
+        };
+        for (const auto &[options, expected] : runs) {
+            std::vector<std::string> args = options;
+            if (!marked)
+                args.insert(args.begin() + 1, little ? "-eutf-16le" : "-eutf-16be");
+            args.push_back("a.txt");
+            const Result r = runIn(args, source);
+            EXPECT_EQ(r.cli.status, 0) << args[0] << ": " << r.cli.err;
+            EXPECT_EQ(r.destination.value_or(""), mark + utf16Of(expected, little)) << args[0];
+        }
+        std::vector<std::string> count = { "replace", "-f", "σ", "-r", "s", "a.txt" };
+        if (!marked)
+            count.insert(count.begin() + 1, little ? "-eutf-16le" : "-eutf-16be");
+        EXPECT_EQ(
+            runIn(count, source).cli.err, "Linee analizzate: " + std::to_string(found) + "\n");
+    }
+}
+
+TEST(Utf16Cli, ALargeSourceGivesTheSameBytesAsASmallOne)
+{
+    // Many reads of the source: its form is made as it is read, with pairs, units and line
+    // ends across the reads.
+    std::string text;
+    for (int i = 0; text.size() < (12u << 20); ++i)
+        text += "riga " + std::to_string(i) + (i % 2 ? " città 😀\r\n" : " 中\r");
+    namespace ref = quendo::reference;
+    std::string numbered;
+    std::int64_t number = 0;
+    ref::forEachLine(
+        text, [&](std::string_view line) { numbered += ref::numberRecord(++number, line); });
+    const std::string source = kLeMark + utf16Of(text, true);
+    const Result r = runIn({ "number", "-q", "a.txt" }, source);
+    EXPECT_EQ(r.cli.status, 0) << r.cli.err;
+    EXPECT_TRUE(r.destination == kLeMark + utf16Of(numbered, true));
+    const Result u = runIn({ "unix", "a.txt" }, source);
+    EXPECT_TRUE(u.destination == kLeMark + utf16Of(ref::unixToWindows(text), true));
+}
