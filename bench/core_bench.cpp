@@ -2,14 +2,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // Times each operation's core on a source file, reading it through the source channel and
-// writing the destination in large blocks, beside `cat SOURCE > DEST` on the same bytes.
-// core_bench CRLF_SOURCE LF_SOURCE SEMI_SOURCE OUT_FOLDER
+// writing the destination in large blocks, beside `cat SOURCE > DEST` on the same bytes; with
+// a UTF-8 and a code-page source, also the views' byte functions on them in memory, the code
+// they replaced beside them.
+// core_bench CRLF_SOURCE LF_SOURCE SEMI_SOURCE OUT_FOLDER [UTF8_SOURCE CODEPAGE_SOURCE]
 #include "operations/find_replace.h"
 #include "operations/fixed_length.h"
 #include "operations/line_numbering.h"
 #include "operations/terminator_to_line_end.h"
 #include "operations/unix_to_windows.h"
+#include "platform/qt/shown_bytes.h"
 #include "textfiles/append_writer.h"
+#include "textfiles/codepage.h"
 #include "textfiles/overwrite_writer.h"
 #include "textfiles/record.h"
 #include "textfiles/source_channel.h"
@@ -148,12 +152,79 @@ void wholeLines(
         std::exit(2);
 }
 
+std::string wholeFile(const std::string &path)
+{
+    std::string bytes;
+    if (std::FILE *f = std::fopen(path.c_str(), "rb")) {
+        char block[1 << 16];
+        for (std::size_t n; (n = std::fread(block, 1, sizeof block, f)) > 0;)
+            bytes.append(block, n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+// The views' byte functions on texts in memory, as the views take them: the room for a whole
+// text at once, the display breaks and the decoding a slice of 1 MiB at a time.
+void viewFunctions(const std::string &utf8Path, const std::string &codePagePath)
+{
+    const std::string utf8 = wholeFile(utf8Path), codePage = wholeFile(codePagePath);
+    if (utf8.empty() || codePage.empty())
+        std::exit(2);
+    constexpr std::size_t kLongest = 5000;
+    const auto slices = [](const std::string &text, const auto &each) {
+        for (std::size_t at = 0; at < text.size(); at += kBlock)
+            each(std::string_view(text).substr(at, kBlock));
+    };
+    std::size_t sink = 0; // what each pass gives, so that none is left out
+    const auto growth = [&](auto bound) { return [&, bound] { sink += bound(codePage); }; };
+    const auto breaks = [&](auto breakRuns) {
+        return [&, breakRuns] {
+            std::size_t run = 0;
+            std::string shown;
+            std::vector<std::size_t> at;
+            slices(utf8, [&](std::string_view slice) {
+                sink += breakRuns(slice, kLongest, run, shown, at).size();
+            });
+        };
+    };
+    const auto decoding = [&](auto decode) {
+        return [&, decode] {
+            slices(codePage, [&](std::string_view slice) { sink += decode(slice).size(); });
+        };
+    };
+    struct Row
+    {
+        const char *name;
+        std::function<void()> before, now;
+    };
+    const Row rows[] = {
+        { "spazio per la vista (Windows-1252, tutto il testo)",
+            growth([](std::string_view b) { return codePageGrowthBoundWords(b); }),
+            growth([](std::string_view b) { return codePageGrowthBound(b); }) },
+        { "interruzioni di visualizzazione (UTF-8, a fette di 1 MiB)", breaks(breakLongRunsPlain),
+            breaks(breakLongRuns) },
+        { "da Windows-1252 a UTF-8 (a fette di 1 MiB)", decoding(cp1252ToUtf8Plain),
+            decoding(cp1252ToUtf8) },
+    };
+    std::printf(
+        "\n| funzione della vista | prima (s) | ora (s) | × prima |\n| --- | --- | --- | --- |\n");
+    for (const Row &row : rows) {
+        const std::size_t start = sink;
+        const double before = seconds(row.before);
+        const std::size_t beforeGave = sink - start;
+        const double now = seconds(row.now);
+        const char *same = sink - start - beforeGave == beforeGave ? "" : " (risultati DIVERSI)";
+        std::printf("| %s%s | %.4f | %.4f | %.2f |\n", row.name, same, before, now, now / before);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 5) {
-        std::fprintf(stderr, "uso: %s CRLF LF SEMI CARTELLA\n", argv[0]);
+    if (argc != 5 && argc != 7) {
+        std::fprintf(stderr, "uso: %s CRLF LF SEMI CARTELLA [UTF8 WINDOWS1252]\n", argv[0]);
         return 1;
     }
     const std::string crlf = argv[1], lf = argv[2], semi = argv[3], dir = argv[4];
@@ -219,5 +290,7 @@ int main(int argc, char **argv)
         std::printf("| %s | %.3f | %.3f | %.2f |\n", row.name, core, floor, core / floor);
     }
     std::remove(dst.c_str());
+    if (argc == 7)
+        viewFunctions(argv[5], argv[6]);
     return 0;
 }

@@ -137,7 +137,8 @@ echo
 echo
 echo "I nuclei delle operazioni da soli, stessi byte, lettura e scrittura a blocchi:"
 echo
-"$build/bench/core_bench" "$work/crlf.txt" "$work/lf.txt" "$work/semi.txt" "$work"
+"$build/bench/core_bench" "$work/crlf.txt" "$work/lf.txt" "$work/semi.txt" "$work" \
+    "$work/utf-8-crlf.txt" "$work/windows-1252-crlf.txt"
 
 echo
 echo "La finestra vera sotto un server X, vista da fuori: caricamento dalla finestra di dialogo,"

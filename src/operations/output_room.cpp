@@ -11,15 +11,6 @@
 
 namespace quendo {
 
-bool hasAvx2()
-{
-#ifdef __SSE2__
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-#else
-    return false;
-#endif
-}
-
 #ifdef __SSE2__
 
 namespace {

@@ -4,6 +4,8 @@
 #pragma once
 // Writing a core's output through a pointer: appending piece by piece costs more than the work
 // itself when the pieces are a few bytes each.
+#include "textfiles/processor.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -97,9 +99,6 @@ __attribute__((target("avx2"))) inline char *copyInBlocksAvx2(
     return w + length;
 }
 #endif
-
-// Whether this processor runs the AVX2 paths; asked once.
-bool hasAvx2();
 
 // The fastest of the above that this processor runs.
 inline char *copyWithLineEnds(const char *p, const char *end, char c, char *w, std::int64_t &met)

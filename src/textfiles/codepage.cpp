@@ -3,9 +3,15 @@
 
 #include "textfiles/codepage.h"
 
+#include "textfiles/processor.h"
 #include "textfiles/utf8.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
+#ifdef __SSE2__
+#include <immintrin.h>
+#endif
 
 namespace quendo {
 namespace {
@@ -63,7 +69,101 @@ std::optional<unsigned char> unicodeToCp1252(char32_t c)
     return std::nullopt;
 }
 
+namespace {
+
+// Each byte's character in UTF-8, its bytes packed from the lowest up, and their number.
+struct Utf8Forms
+{
+    std::array<std::uint32_t, 256> bytes;
+    std::array<unsigned char, 256> length;
+};
+
+const Utf8Forms &utf8Forms()
+{
+    static const Utf8Forms forms = [] {
+        Utf8Forms f {};
+        for (int b = 0; b < 256; ++b) {
+            std::string utf8;
+            appendUtf8(utf8, cp1252ToUnicode(static_cast<unsigned char>(b)));
+            std::memcpy(&f.bytes[std::size_t(b)], utf8.data(), utf8.size());
+            f.length[std::size_t(b)] = static_cast<unsigned char>(utf8.size());
+        }
+        return f;
+    }();
+    return forms;
+}
+
+#ifdef __SSE2__
+// Thirty-two bytes a step: a block of ASCII is copied as it is; in another, each byte beyond
+// ASCII is written from the table and the ASCII between them copied from the block.
+__attribute__((target("avx2"))) std::string cp1252ToUtf8Avx2(std::string_view bytes)
+{
+    const Utf8Forms &forms = utf8Forms();
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *const end = p + bytes.size();
+    // A block writes at most 96 bytes, and up to 16 past them that the next writes cover.
+    constexpr std::size_t kSlack = 128;
+    std::string out(bytes.size() + bytes.size() / 8 + kSlack, '\0');
+    char *w = out.data();
+    const auto makeRoom = [&](std::size_t need) {
+        const std::size_t at = std::size_t(w - out.data());
+        if (out.size() - at < need) {
+            out.resize(at + 3 * std::size_t(end - p) + kSlack);
+            w = out.data() + at;
+        }
+    };
+    alignas(32) unsigned char block[64] = {};
+    for (; end - p >= 32; p += 32) {
+        makeRoom(kSlack);
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(w), v);
+        auto high = static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
+        if (high == 0) {
+            w += 32;
+            continue;
+        }
+        _mm256_store_si256(reinterpret_cast<__m256i *>(block), v);
+        unsigned i = unsigned(__builtin_ctz(high));
+        w += i; // the ASCII before it is written already
+        for (;;) {
+            std::memcpy(w, &forms.bytes[block[i]], 4);
+            w += forms.length[block[i]];
+            high &= high - 1;
+            const unsigned next = high == 0 ? 32 : unsigned(__builtin_ctz(high));
+            // The ASCII up to the next byte beyond it: fewer than 32 bytes, in two moves at most.
+            const unsigned ascii = next - i - 1;
+            std::memcpy(w, block + i + 1, 16);
+            if (ascii > 16)
+                std::memcpy(w + 16, block + i + 17, 16);
+            w += ascii;
+            if (next == 32)
+                break;
+            i = next;
+        }
+    }
+    makeRoom(3 * std::size_t(end - p) + 4);
+    for (; p != end; ++p) {
+        std::memcpy(w, &forms.bytes[*p], 4);
+        w += forms.length[*p];
+    }
+    out.resize(std::size_t(w - out.data()));
+    return out;
+}
+#endif
+
+} // namespace
+
 std::string cp1252ToUtf8(std::string_view bytes)
+{
+#ifdef __SSE2__
+    static const bool avx2 = hasAvx2();
+    if (avx2)
+        return cp1252ToUtf8Avx2(bytes);
+#endif
+    return cp1252ToUtf8Plain(bytes);
+}
+
+std::string cp1252ToUtf8Plain(std::string_view bytes)
 {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8);

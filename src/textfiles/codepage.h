@@ -17,8 +17,10 @@ char32_t cp1252ToUnicode(unsigned char byte);
 // The byte that holds c, or nullopt when the code page cannot hold it.
 std::optional<unsigned char> unicodeToCp1252(char32_t c);
 
-// Decodes code-page bytes to UTF-8.
+// Decodes code-page bytes to UTF-8: 32 bytes a step where the processor has AVX2.
 std::string cp1252ToUtf8(std::string_view bytes);
+// The same a byte at a time, the plain way: what the block path is checked against.
+std::string cp1252ToUtf8Plain(std::string_view bytes);
 // The length of cp1252ToUtf8(bytes), without making it.
 std::size_t cp1252Utf8Length(std::string_view bytes);
 

@@ -180,3 +180,33 @@ TEST(Codepage, EveryCharacterThatFoldsToOneIsFound)
     }
     EXPECT_EQ(charactersFoldingTo(U'σ'), (std::vector<char32_t> { U'Σ', U'ς', U'σ' }));
 }
+
+TEST(Codepage, TheBlockDecodingGivesThePlainLoopsText)
+{
+    // Every byte beyond ASCII at each place around the 32- and 64-byte edges, after and before
+    // runs of ASCII shorter and longer than half a block, and blocks of them alone.
+    std::vector<std::string> texts;
+    for (std::size_t size : { 0, 1, 15, 16, 17, 31, 32, 33, 48, 63, 64, 65, 97, 130 }) {
+        std::string plain(size, 'a');
+        for (std::size_t i = 0; i < size; ++i)
+            plain[i] = static_cast<char>('a' + i % 26);
+        texts.push_back(plain);
+        for (int b = 0x80; b <= 0xFF; ++b) {
+            const char high = static_cast<char>(b);
+            texts.push_back(std::string(size, high));
+            for (std::size_t i = 0; i < size; i += 1 + i % 5) {
+                std::string one = plain;
+                one[i] = high;
+                texts.push_back(one);
+            }
+        }
+        std::string mixed = plain;
+        for (std::size_t i = 0; i < size; i += 17)
+            mixed[i] = static_cast<char>(0x80 + i % 128);
+        texts.push_back(mixed);
+    }
+    for (const std::string &text : texts) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        ASSERT_EQ(cp1252ToUtf8(text), cp1252ToUtf8Plain(text));
+    }
+}

@@ -4,6 +4,7 @@
 #include "platform/qt/byte_view.h"
 
 #include "platform/qt/available_memory.h"
+#include "platform/qt/shown_bytes.h"
 #include "textfiles/codepage.h"
 
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <algorithm>
-#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -71,24 +71,8 @@ constexpr auto kTurn = std::chrono::milliseconds(4);
 std::size_t shownSizeBound(const QByteArray &bytes, bool utf8)
 {
     const auto size = std::size_t(bytes.size());
-    std::size_t extra = 0;
-    if (!utf8) {
-        constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-        const char *data = bytes.constData();
-        std::size_t i = 0;
-        for (; i + 8 <= size; i += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, data + i, 8);
-            const std::uint64_t beyondAscii = word & kHigh;
-            // Bits 6 and 5 of each byte, moved up to its bit 7: both clear from 0x80 to 0x9F.
-            const std::uint64_t below0xA0 = beyondAscii & ~(word << 1) & ~(word << 2) & kHigh;
-            extra += std::size_t(std::popcount(beyondAscii) + std::popcount(below0xA0));
-        }
-        for (; i < size; ++i) {
-            const auto b = static_cast<unsigned char>(data[i]);
-            extra += b >= 0xA0 ? 1 : b >= 0x80 ? 2 : 0;
-        }
-    }
+    const std::size_t extra
+        = utf8 ? 0 : codePageGrowthBound(std::string_view(bytes.constData(), size));
     return size + extra + size / ByteView::kLongestShownLine + 2;
 }
 
@@ -98,38 +82,7 @@ std::size_t shownSizeBound(const QByteArray &bytes, bool utf8)
 std::string_view withDisplayBreaks(
     std::string_view utf8, std::size_t &run, std::string &shown, std::vector<std::size_t> &breaks)
 {
-    // Usually no run is too long, and the text goes in as it is.
-    std::size_t counted = run;
-    bool tooLong = false;
-    for (char c : utf8) {
-        if (c == '\r' || c == '\n')
-            counted = 0;
-        else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80
-            && ++counted > ByteView::kLongestShownLine) {
-            tooLong = true;
-            break;
-        }
-    }
-    if (!tooLong) {
-        run = counted;
-        return utf8;
-    }
-    shown.clear();
-    shown.reserve(utf8.size() + utf8.size() / ByteView::kLongestShownLine + 1);
-    for (char c : utf8) {
-        if (c == '\r' || c == '\n') {
-            run = 0;
-        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
-            if (run == ByteView::kLongestShownLine) {
-                breaks.push_back(shown.size());
-                shown += '\n';
-                run = 0;
-            }
-            ++run;
-        }
-        shown += c;
-    }
-    return shown;
+    return breakLongRuns(utf8, ByteView::kLongestShownLine, run, shown, breaks);
 }
 
 // The editing component measures text with fonts built from the application font and draws
