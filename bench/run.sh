@@ -100,6 +100,22 @@ for row in "${encoded_rows[@]}"; do
     echo "| $name | $t_utf8 | $(ratio "$t_utf8" "$t_cp") | $t_forced | $(ratio "$t_forced" "$t_cp") | $t_cp |"
 done
 echo
+echo "La stessa sorgente in UTF-16 LE con il BOM (iconv della UTF-8): ogni operazione rispetto alla"
+echo "stessa in UTF-8."
+echo
+for ending in crlf lf semi; do
+    { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "$work/utf-8-$ending.txt"; } >"$work/utf-16-$ending.txt"
+done
+echo "| operazione | UTF-16 (s) | × UTF-8 | UTF-8 (s) |"
+echo "| --- | --- | --- | --- |"
+for row in "${encoded_rows[@]}"; do
+    IFS='|' read -r name args ending <<<"$row"
+    # shellcheck disable=SC2086 # the arguments are words
+    t_utf16=$(mean "rm -f $dst" "$cli $args -o $dst $work/utf-16-$ending.txt")
+    t_utf8=$(mean "rm -f $dst" "$cli $args -o $dst $work/utf-8-$ending.txt")
+    echo "| $name | $t_utf16 | $(ratio "$t_utf16" "$t_utf8") | $t_utf8 |"
+done
+echo
 echo "Trova e sostituisci con un testo non ASCII, sorgente UTF-8, contro sed in una località UTF-8:"
 echo
 t_ours=$(mean "rm -f $dst" "$cli replace -q -f à -r A -o $dst $work/utf-8-crlf.txt")

@@ -6,6 +6,7 @@
 #include "cli/messages.h"
 #include "cli/progress.h"
 #include "jobs/destination_check.h"
+#include "jobs/encoded_output.h"
 #include "jobs/job.h"
 #include "jobs/job_outcome.h"
 #include "jobs/job_output.h"
@@ -90,14 +91,17 @@ RunEnd feed(const AnyCoreMaker &maker, const OperationInputs &inputs, Encoding e
             } else {
                 using Core = typename Maker::Made;
                 auto make = [&] { return m.make(inputs, encoding); };
+                // A UTF-16 source's chunks are its UTF-8 form, written back in its UTF-16.
+                Utf16Output utf16(out, encoding == Encoding::Utf16Le, src);
+                Output &to = isUtf16(encoding) ? static_cast<Output &>(utf16) : out;
                 if constexpr (!PipelinedCore<Core>) {
                     return feedJob(maker, inputs, encoding, src, out, pacer, linesRead);
                 } else if constexpr (ChunkCore<Core>) {
-                    ChunkOutput sink(out);
+                    ChunkOutput sink(to);
                     std::int64_t uncounted = 0;
                     return runPipelined<Core>(src, src.sizeHint(), make, sink, pacer, uncounted);
                 } else {
-                    LineOutput sink(out);
+                    LineOutput sink(to);
                     return runPipelined<Core>(src, src.sizeHint(), make, sink, pacer, linesRead);
                 }
             }
@@ -231,9 +235,7 @@ int runJob(const Options &options, const std::string &source, const std::string 
 
     Progress progress(sourceName, src.sizeHint(), call.bytesRead, options.quiet);
     std::int64_t linesRead = -1;
-    // A UTF-16 source is decoded as it is read, one piece after another.
-    const bool overlap
-        = source != "-" && src.fileType() == S_IFREG && !call.batch && !isUtf16(encoding.encoding);
+    const bool overlap = source != "-" && src.fileType() == S_IFREG && !call.batch;
     const RunEnd end = feed(rowOf(options.operation).core, inputs, encoding.encoding, src, *out,
         progress, linesRead, overlap);
     progress.clear();

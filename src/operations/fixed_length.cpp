@@ -253,6 +253,8 @@ void FixedLengthCore::feed(std::string_view in, std::string &out)
 
 std::int64_t FixedLengthCore::charactersIn(std::string_view text) const
 {
+    if (m_loneSurrogates)
+        return std::int64_t(utf16FormCharacterCount(text));
     return std::int64_t(m_utf8 ? utf8CharacterCount(text) : text.size());
 }
 

@@ -63,6 +63,18 @@ std::size_t asciiUnits(const char *p, std::size_t size, bool little, char *&w)
 
 } // namespace
 
+std::size_t utf16FormCharacterCount(std::string_view form)
+{
+    std::size_t count = 0;
+    const auto *p = reinterpret_cast<const unsigned char *>(form.data());
+    const auto *const end = p + form.size();
+    while (p != end) {
+        p += *p < 0x80 ? 1 : std::max<std::size_t>(1, utf16FormLength(p, end));
+        ++count;
+    }
+    return count;
+}
+
 char *Utf16Decoder::unit(unsigned value, char *w)
 {
     if (m_high != 0) {

@@ -31,6 +31,9 @@ inline std::size_t utf16FormLength(const unsigned char *p, const unsigned char *
     return utf8ValidLength(p, end);
 }
 
+// The characters of the form, as utf16FormLength cuts them: any other byte is one of its own.
+std::size_t utf16FormCharacterCount(std::string_view form);
+
 class Utf16Decoder
 {
 public:

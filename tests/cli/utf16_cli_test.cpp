@@ -134,22 +134,38 @@ TEST(Utf16Cli, RandomUtf16SourcesGiveThePlainRulesBytes)
     }
 }
 
-TEST(Utf16Cli, ALargeSourceGivesTheSameBytesAsASmallOne)
+TEST(Utf16Cli, ALargeSourceGivesTheBytesOfThePipe)
 {
-    // Many reads of the source: its form is made as it is read, with pairs, units and line
-    // ends across the reads.
+    // Large enough for the command line's work on several threads, against the same bytes
+    // through standard input, which go one piece after another: pairs, unpaired surrogates
+    // and line ends fall across reads and chunks, and a last odd byte ends it.
     std::string text;
     for (int i = 0; text.size() < (12u << 20); ++i)
-        text += "riga " + std::to_string(i) + (i % 2 ? " città 😀\r\n" : " 中\r");
-    namespace ref = quendo::reference;
-    std::string numbered;
-    std::int64_t number = 0;
-    ref::forEachLine(
-        text, [&](std::string_view line) { numbered += ref::numberRecord(++number, line); });
-    const std::string source = kLeMark + utf16Of(text, true);
-    const Result r = runIn({ "number", "-q", "a.txt" }, source);
-    EXPECT_EQ(r.cli.status, 0) << r.cli.err;
-    EXPECT_TRUE(r.destination == kLeMark + utf16Of(numbered, true));
-    const Result u = runIn({ "unix", "a.txt" }, source);
-    EXPECT_TRUE(u.destination == kLeMark + utf16Of(ref::unixToWindows(text), true));
+        text += utf16Of("riga " + std::to_string(i), true)
+            + (i % 3 == 0        ? le(u" città 😀\r\n")
+                    : i % 3 == 1 ? le(u" \xD800中\r")
+                                 : le(u"\xDC00 x\n"));
+    const std::string source = kLeMark + text + "\n";
+    const std::vector<std::vector<std::string>> operations = { { "unix" }, { "ascii", "-t", "中" },
+        { "fixlen", "-n", "7" }, { "number" }, { "replace", "-f", "città", "-r", "𝄞" } };
+    TempDir dir;
+    const std::string path = dir.write("a.txt", source);
+    for (const std::vector<std::string> &op : operations) {
+        SCOPED_TRACE(op[0]);
+        std::vector<std::string> piped = op;
+        piped.insert(piped.end(), { "-", "-o", "-" });
+        const CliResult pipe = runCli(piped, source);
+        ASSERT_EQ(pipe.status, 0) << pipe.err;
+        std::vector<std::string> toFile = op;
+        toFile.insert(toFile.end(), { "-o", dir.path("new.txt"), path });
+        const CliResult file = runCli(toFile);
+        ASSERT_EQ(file.status, 0) << file.err;
+        EXPECT_EQ(file.err, pipe.err);
+        EXPECT_TRUE(readFile(dir.path("new.txt")) == pipe.out);
+        EXPECT_TRUE(pipe.out.starts_with(kLeMark));
+        std::filesystem::remove(dir.path("new.txt"));
+    }
+    // And the numbering is the plain rule's.
+    const CliResult numbered = runCli({ "number", "-q", "-", "-o", "-" }, kLeMark + le(u"a\rb\r"));
+    EXPECT_EQ(numbered.out, kLeMark + le(u"1:\ta\r\n\r\n2:\tb\r\n\r\n"));
 }
