@@ -118,6 +118,9 @@ private:
     // it grew (and where its picture was), and the texts given since, in order.
     struct Pending
     {
+        // Declared, so that the optional below can tell it is constructible before the
+        // members' initializers are read.
+        Pending() { }
         std::future<Made> document;
         bool growth = false;
         ILoader *earlier = nullptr;
