@@ -159,8 +159,6 @@ bool Frm_clear::readSource()
     RunEnd end = RunEnd::Done;
     waitFor([&] {
         prepared = prepareSource(m_source, path, {});
-        if (isUtf16(prepared.encoding.encoding))
-            prepared.wide = encodingName(prepared.encoding.encoding);
         if (prepared.wide)
             return;
         loaded.text().reserve(room);

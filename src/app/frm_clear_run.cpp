@@ -72,6 +72,8 @@ public:
         , m_showProgress(std::move(showProgress))
         , m_onLine(std::move(onLine))
     {
+        if (isUtf16(window.m_encoding.encoding))
+            m_batches.writeUtf16(window.m_encoding.encoding == Encoding::Utf16Le, window.m_source);
         // The source view receives every line again: make room for it once.
         const std::size_t size = window.m_source.sizeHint();
         window.m_c.ed_file.reserveForAppend(qsizetype(size) + qsizetype(size / 16));
@@ -182,7 +184,11 @@ public:
             return false;
         m_written = true;
         m_out.setStart(m_start);
-        if (m_out.open(destination) && m_out.write(m_text, {}) && m_out.finish())
+        // The view keeps the text's UTF-8 form; a UTF-16 source's destination gets its UTF-16.
+        const Encoding encoding = m_w.m_encoding.encoding;
+        Utf16Output utf16(m_out, encoding == Encoding::Utf16Le, m_w.m_source);
+        Output &to = isUtf16(encoding) ? static_cast<Output &>(utf16) : m_out;
+        if (m_out.open(destination) && to.write(m_text, {}) && to.finish())
             return true;
         m_out.abandon();
         return false;

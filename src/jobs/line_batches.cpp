@@ -47,7 +47,7 @@ bool LineBatches::end()
 {
     if (!handOver())
         return false;
-    const bool synced = m_output.finish();
+    const bool synced = m_writeTo->finish();
     if (!synced)
         tellWriteFailure();
     return synced;
@@ -71,7 +71,7 @@ bool LineBatches::handOver()
         std::string_view(m_shownDest)
             .substr(m_recordStart - kRecordEnd.size() - m_lastRecord, m_lastRecord));
     m_output.setPath(m_destination);
-    const bool ok = m_output.write(m_shownDest, m_destEnds);
+    const bool ok = m_writeTo->write(m_shownDest, m_destEnds);
     const std::size_t written = m_output.lastWritten();
     m_done += std::int64_t(written);
     m_face.taken(written,

@@ -9,6 +9,7 @@
 // would after handling every line one at a time. Nothing here reaches the program but the face.
 // The run and its hand-overs go on the job's thread; what the face is given stays as it is
 // until the next hand-over, so that the program can show it from its own thread meanwhile.
+#include "jobs/encoded_output.h"
 #include "jobs/job_outcome.h"
 #include "jobs/job_output.h"
 
@@ -43,6 +44,12 @@ public:
     LineBatches(
         Face &face, std::string_view start, std::string_view previewEnd, std::int64_t previewLimit);
 
+    // The records go to the destination in UTF-16, from their UTF-8 form read from source.
+    void writeUtf16(bool little, const SourceChannel &source)
+    {
+        m_writeTo = &m_utf16.emplace(m_output, little, source);
+    }
+
     // The destination of the next hand-over.
     void setDestination(std::string path) { m_destination = std::move(path); }
     const std::string &destination() const { return m_destination; }
@@ -65,6 +72,8 @@ private:
 
     Face &m_face;
     ReopeningAppendOutput m_output;
+    std::optional<Utf16Output> m_utf16;
+    Output *m_writeTo = &m_output;
     std::string_view m_previewEnd;
     std::int64_t m_previewLimit;
     std::string m_destination;

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The window with UTF-8 sources: shown, prompted and run by characters, the byte-order mark
-// kept first in the destination; UTF-16 and UTF-32 refused.
+// kept first in the destination; UTF-32 refused.
 #include "window_fixture.h"
 
 #include "utf8_cases.h"
@@ -105,15 +105,13 @@ TEST_F(Utf8WindowTest, AFileIsJudgedWholeAtEverySizeAroundAMebibyte)
     }
 }
 
-TEST_F(Utf8WindowTest, Utf16AndUtf32SourcesAreRefused)
+TEST_F(Utf8WindowTest, Utf32SourcesAreRefused)
 {
     using namespace std::string_literals;
     const std::pair<std::string, QString> cases[] = {
-        { "\xFF\xFE"
-          "c\0i\0"s,
-            QStringLiteral("UTF-16 LE") },
-        { "\xFE\xFF\0c\0i"s, QStringLiteral("UTF-16 BE") },
-        { "c\0i\0t\0t\0\xE0\0\r\0\n\0"s, QStringLiteral("UTF-16 LE") },
+        { "\xFF\xFE\0\0c\0\0\0\n"s, QStringLiteral("UTF-32 LE") },
+        { "\0\0\xFE\xFF\0\0\0c"s, QStringLiteral("UTF-32 BE") },
+        { "c\0\0\0i\0\0\0\r\0\0\0\n\0\0\0"s, QStringLiteral("UTF-32 LE") },
         { "\xFF\xFE\0\0c\0\0\0"s, QStringLiteral("UTF-32 LE") },
     };
     load("prima\r\n");

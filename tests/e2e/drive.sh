@@ -435,6 +435,26 @@ utf8)
     expect_bytes "$dest" "$expected"
     expect_shown view 2 '"Città\r\ne così\r\nÈ vero\r\nnulla\r\n"'
     ;;
+utf16)
+    # A UTF-16 LE export, tab-separated with CR LF and its mark: shown as characters, an
+    # accented replacement typed at the prompt, the destination UTF-16 LE again with its mark.
+    text='Nome\tCitta\r\nAnna\tPerugia\r\nEnzo\tRoma\r\n'
+    { printf '\xff\xfe'; printf "$text" | iconv -f UTF-8 -t UTF-16LE; } >"$src"
+    choose_source "$src"
+    expect_shown label -1 '"3 linee"'
+    expect_shown view 1 '"Nome\tCitta\r\nAnna\tPerugia\r\nEnzo\tRoma\r\n"'
+    import -window root "$out/$scenario-loaded.png"
+    menu alt+u t
+    answer_box "e"
+    answer_box "è" "$scenario-replacement.png"
+    answer_box "" "$scenario-message.png"
+    wanted='Nom\xc3\xa8\tCitta\r\nAnna\tP\xc3\xa8rugia\r\nEnzo\tRoma\r\n'
+    { printf '\xff\xfe'; printf "$wanted" | iconv -f UTF-8 -t UTF-16LE; } >"$expected"
+    expect_bytes "$dest" "$expected"
+    # And it decodes: the mark, then the text with the replacement.
+    [ "$(tail -c +3 "$dest" | iconv -f UTF-16LE -t UTF-8)" = "$(printf "$wanted")" ] \
+        || fail "the destination does not decode to the replaced text"
+    ;;
 given)
     # Loaded at once, without the dialog, and named by its full path.
     expect_shown label -1 '"3 linee"'

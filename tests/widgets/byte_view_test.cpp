@@ -266,6 +266,21 @@ TEST(ByteViewTest, Utf8IsShownOneCellACharacterAndTypedAsIs)
     EXPECT_EQ(view.bytes(), text + "\xC3\xA8\xCE\xA9") << "no code-page stand-in in UTF-8";
 }
 
+TEST(ByteViewTest, TheTooltipTellsUtf16AndShowsItsCharacters)
+{
+    ByteView view;
+    view.setToolTip(QStringLiteral("File generato"));
+    view.setEncoding(Encoding::Utf16Le);
+    EXPECT_EQ(view.toolTip(), QStringLiteral("File generato (UTF-16 LE)"));
+    view.setEncoding(Encoding::Utf16Be);
+    EXPECT_EQ(view.toolTip(), QStringLiteral("File generato (UTF-16 BE)"));
+    // The view holds the text's UTF-8 form as it is, and takes any character typed.
+    view.setBytes("citt\xC3\xA0 \xF0\x9F\x98\x80");
+    EXPECT_EQ(view.bytes(), QByteArray("citt\xC3\xA0 \xF0\x9F\x98\x80"));
+    view.setEncoding(Encoding::Windows1252);
+    EXPECT_EQ(view.toolTip(), QStringLiteral("File generato"));
+}
+
 TEST(ByteViewTest, TheTooltipTellsUtf8)
 {
     ByteView view;

@@ -380,7 +380,7 @@ void ByteView::addProgrammatically(const QByteArray &bytes)
 
 void ByteView::addSlice(std::string_view slice)
 {
-    if (m_encoding == Encoding::Utf8 || isAscii(slice.data(), slice.size())) {
+    if (readsAsUtf8(m_encoding) || isAscii(slice.data(), slice.size())) {
         appendShown(slice);
         return;
     }
@@ -474,7 +474,7 @@ QByteArray ByteView::bytes() const
         data = withoutBreaks.data();
         size = withoutBreaks.size();
     }
-    if (m_encoding == Encoding::Utf8 || isAscii(data, size))
+    if (readsAsUtf8(m_encoding) || isAscii(data, size))
         return QByteArray(data, qsizetype(size));
     // A character the code page cannot hold can only come from outside, and checkInsertion
     // already turns it into '?'.
@@ -490,8 +490,12 @@ void ByteView::setEncoding(Encoding encoding)
         m_designToolTip = toolTip();
         m_toolTipKept = true;
     }
-    setToolTip(encoding == Encoding::Utf8 && !m_designToolTip.isEmpty()
-            ? m_designToolTip + QStringLiteral(" (UTF-8)")
+    // The encoding of a source read as characters: "(UTF-8)", "(UTF-16 LE)", "(UTF-16 BE)".
+    setToolTip(readsAsUtf8(encoding) && !m_designToolTip.isEmpty()
+            ? m_designToolTip + QStringLiteral(" (")
+                + QString::fromUtf8(
+                    encodingName(encoding).data(), qsizetype(encodingName(encoding).size()))
+                + QStringLiteral(")")
             : m_designToolTip);
 }
 
@@ -502,7 +506,7 @@ void ByteView::setBytes(const QByteArray &bytes)
     // millions of lines takes longer than a repaint may wait, while lines added to a shown
     // document are counted as they come.
     dropPending();
-    const bool utf8 = m_encoding == Encoding::Utf8;
+    const bool utf8 = readsAsUtf8(m_encoding);
     if (bytes.size() < kAside) {
         std::size_t capacity = 0;
         ILoader *document = documentWithRoom(shownSizeBound(bytes, utf8), capacity);
@@ -553,8 +557,8 @@ void ByteView::setFocus()
 void ByteView::checkInsertion(int type, const char *text, int length)
 {
     // In UTF-8 every character that can be typed is held as it is.
-    if (m_programmatic || !(type & SC_MOD_INSERTCHECK) || text == nullptr
-        || m_encoding == Encoding::Utf8 || isAscii(text, std::size_t(length)))
+    if (m_programmatic || !(type & SC_MOD_INSERTCHECK) || text == nullptr || readsAsUtf8(m_encoding)
+        || isAscii(text, std::size_t(length)))
         return;
     // What the user types or pastes is held as the code page holds it, so that the view
     // shows exactly the bytes that bytes() gives.
