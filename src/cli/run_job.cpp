@@ -17,6 +17,7 @@
 #include "operations/stop_signals.h"
 #include "textfiles/commit_batch.h"
 #include "textfiles/destination_rule.h"
+#include "textfiles/judge_ranges.h"
 #include "textfiles/same_file.h"
 #include "textfiles/source_channel.h"
 #include "textfiles/source_encoding.h"
@@ -202,8 +203,14 @@ int runJob(const Options &options, const std::string &source, const std::string 
         return kFileFailed;
     }
     // The source's encoding, then what the options give in it; nothing is written before.
-    const PreparedSource prepared = prepareSource(
-        src, source, { options.encoding, !options.encoding && encodingMatters(options, src) });
+    const bool named = source != "-" && src.fileType() == S_IFREG && !call.batch;
+    EncodingChoice choice { options.encoding, !options.encoding && encodingMatters(options, src) };
+    // A large file named alone is judged in ranges on several threads, as it is then run; a
+    // UTF-16 or UTF-32 one is told by its first bytes, as before.
+    if (named && choice.judge && !choice.forced && !wideEncodingOf(src))
+        if (const unsigned threads = pipeline::workersFor({}, src.sizeHint()); threads > 1)
+            choice.forced = judgeInRanges(source, threads);
+    const PreparedSource prepared = prepareSource(src, source, choice);
     if (prepared.wide) {
         report(call, text::wideSourceRefused(sourceName, *prepared.wide));
         return kRefused;
@@ -235,7 +242,7 @@ int runJob(const Options &options, const std::string &source, const std::string 
 
     Progress progress(sourceName, src.sizeHint(), call.bytesRead, options.quiet);
     std::int64_t linesRead = -1;
-    const bool overlap = source != "-" && src.fileType() == S_IFREG && !call.batch;
+    const bool overlap = named;
     const RunEnd end = feed(rowOf(options.operation).core, inputs, encoding.encoding, src, *out,
         progress, linesRead, overlap);
     progress.clear();

@@ -17,8 +17,9 @@ namespace {
 
 constexpr std::size_t kMiB = 1 << 20;
 
-// Lines of random lengths drawn from pieces, about size bytes, with one line of 3 MiB in the
-// middle: longer than the pieces the source is run in.
+// Lines of random lengths drawn from pieces, about size bytes (enough for two threads, and for
+// its encoding to be judged in two ranges), with one line of 3 MiB in the middle: longer than
+// the pieces the source is run in.
 std::string largeSource(
     std::string start, const std::vector<std::string> &pieces, std::size_t size, unsigned seed)
 {
@@ -52,13 +53,13 @@ TEST(LargeSource, GivesTheBytesOfThePipeInEveryWriteMode)
     // Windows-1252 from its first bytes, and UTF-8 with its byte-order mark.
     const std::vector<std::string> sources = {
         largeSource(
-            "caf\xE9\r\n", { "a", "A", "b", "\xE9", "\xC9", ";", "\n", " x" }, 10 * kMiB, 7),
+            "caf\xE9\r\n", { "a", "A", "b", "\xE9", "\xC9", ";", "\n", " x" }, 17 * kMiB, 7),
         largeSource("\xEF\xBB\xBF\xC3\xA0\r\n",
             { "a", "b", "\xC3\xA0",
                 "\xC3\x80"
                 "b",
                 "\xE2\x82\xAC", ";", "\n" },
-            10 * kMiB, 11),
+            17 * kMiB, 11),
     };
     const std::vector<Operation> operations = {
         { { "unix" }, false },
