@@ -115,4 +115,25 @@ TEST(LargeSource, GivesTheBytesOfThePipeInEveryWriteMode)
     }
 }
 
+TEST(LargeSource, InUtf16IsToldByItsFirstBytes)
+{
+    const std::string text = largeSource("", { "a", "b", ";", "\n", " x" }, 9 * kMiB, 5);
+    std::string wide = "\xFF\xFE";
+    for (const char c : text) {
+        wide += c;
+        wide += '\0';
+    }
+    TempDir dir;
+    const std::string source = dir.write("a.txt", wide);
+    for (const std::string op : { "unix", "number" }) {
+        const CliResult pipe = runCli({ op, "-", "-o", "-" }, wide);
+        ASSERT_EQ(pipe.status, 0) << op << ": " << pipe.err;
+        ASSERT_TRUE(pipe.out.starts_with("\xFF\xFE")) << op;
+        const CliResult file = runCli({ op, "-o", dir.path("new.txt"), source });
+        ASSERT_EQ(file.status, 0) << op << ": " << file.err;
+        EXPECT_TRUE(readFile(dir.path("new.txt")) == pipe.out) << op;
+        std::filesystem::remove(dir.path("new.txt"));
+    }
+}
+
 } // namespace
