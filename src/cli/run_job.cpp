@@ -242,9 +242,8 @@ int runJob(const Options &options, const std::string &source, const std::string 
 
     Progress progress(sourceName, src.sizeHint(), call.bytesRead, options.quiet);
     std::int64_t linesRead = -1;
-    const bool overlap = named;
     const RunEnd end = feed(rowOf(options.operation).core, inputs, encoding.encoding, src, *out,
-        progress, linesRead, overlap);
+        progress, linesRead, named);
     progress.clear();
     // Only a stop signal stops the command line; main then ends by it.
     const JobOutcome outcome = endJob(end, *out, src);
