@@ -54,10 +54,10 @@ if [ -z "${QUENDO_GAPS_INSIDE:-}" ]; then
     # At least once, and again while more than 512 MiB stay free (another program may free
     # memory meanwhile); then the source is read, so that both windows find it in the cache.
     fill_cache() {
-        local free_kb
-        for round in 1 2 3 4; do
+        local free_kb attempt
+        for attempt in 1 2 3 4; do
             free_kb=$(awk '/^MemFree:/ { print $2 }' /proc/meminfo)
-            [ "$round" -gt 1 ] && [ "$free_kb" -lt 524288 ] && break
+            [ "$attempt" -gt 1 ] && [ "$free_kb" -lt 524288 ] && break
             fills=$((fills + 1))
             truncate -s $(((free_kb + 1048576) * 1024)) "$fill_dir/cache-$fills"
             cat "$fill_dir/cache-$fills" >/dev/null
