@@ -85,9 +85,11 @@ private:
     // Unix >> Windows for a whole-text core and those of the numbering for a line-wise one.
     template<class Core> void showRun(Core &core);
 
-    // The start of a filter's run, which takes no input: the result view emptied, the whole
-    // text made into text_buffer. False (after telling the user) when it was not.
-    template<ChunkCore Core> bool filterText(Core &core, JobOutcome &outcome);
+    // A filter's run, which takes no input: the result view emptied, the whole text made into
+    // text_buffer and written; shownWhileWritten: the result view takes it meanwhile. False
+    // (after telling the user) when the text was not made.
+    template<ChunkCore Core>
+    bool filterText(Core &core, JobOutcome &outcome, bool shownWhileWritten);
     template<ChunkCore Core> void UnixToWindows(Core &core);
     void TerminatorToLineEnd(TerminatorToLineEndCore &core);
     void FixedLengthLines(FixedLengthCore &core);

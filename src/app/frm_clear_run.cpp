@@ -113,7 +113,7 @@ public:
             return;
         m_batchTaken = false;
         try {
-            m_w.m_c.ed_file.appendBytes(view(m_read));
+            m_w.m_c.ed_file.appendLater(m_read);
             if (!m_preview.empty())
                 m_w.m_c.ed_file_new.appendBytes(view(m_preview));
             m_showProgress(m_done);
@@ -136,7 +136,8 @@ public:
         m_w.m_linesAppended += std::int64_t(written);
         if (written == 0)
             return;
-        m_read = asRead;
+        // Copied here, on the job's thread: the view may keep them while it takes them in.
+        m_read = QByteArray(asRead.data(), qsizetype(asRead.size()));
         m_preview = preview;
         m_done = done;
         m_batchTaken = true;
@@ -155,7 +156,8 @@ private:
     std::function<void(std::int64_t)> m_showProgress;
     std::function<void(std::string_view, std::string_view)> m_onLine;
     // What the last hand-over gave, kept by m_batches until the next one.
-    std::string_view m_lastRead, m_lastRecord, m_read, m_preview;
+    std::string_view m_lastRead, m_lastRecord, m_preview;
+    QByteArray m_read;
     std::int64_t m_done = 0;
     bool m_lineTaken = false, m_batchTaken = false;
 };
@@ -188,7 +190,9 @@ public:
         const Encoding encoding = m_w.m_encoding.encoding;
         Utf16Output utf16(m_out, encoding == Encoding::Utf16Le, m_w.m_source);
         Output &to = isUtf16(encoding) ? static_cast<Output &>(utf16) : m_out;
-        if (m_out.open(destination) && to.write(m_text, {}) && to.finish())
+        // The text kept by the window is written from where it went, with the record's end.
+        if (m_out.open(destination) && to.write(m_held ? *m_held : m_text, {})
+            && (!m_held || to.write(kRecordEnd, {})) && to.finish())
             return true;
         m_out.abandon();
         return false;
@@ -203,16 +207,19 @@ public:
         outcome.output = JobOutput::Replace;
         outcome.holds = JobHolds::Nothing;
     }
-    // The text made, without the record's end that the run put after it.
-    std::string takeText()
+    // On the window's thread: the text made, without the record's end that the run put after
+    // it, goes to held; a write from then on writes held.
+    void keepIn(std::string &held)
     {
         m_text.resize(m_text.size() - std::min(m_text.size(), kRecordEnd.size()));
-        return std::move(m_text);
+        m_w.replaceText(held, std::move(m_text));
+        m_held = &held;
     }
 
 private:
     Frm_clear &m_w;
     std::string m_text;
+    const std::string *m_held = nullptr;
     ReplacingOutput m_out { nullptr, FifoOpen::FailWithoutReader };
     bool m_written = false;
 };
@@ -229,12 +236,24 @@ bool Frm_clear::Pacing::pause()
     if (beforeEvents && !beforeEvents())
         return false;
     std::string destination;
+    qsizetype behind = 0;
+    const auto look = [&] {
+        destination = m_w.destinationPath();
+        behind = m_w.m_c.ed_file.pendingBytes() + m_w.m_c.ed_file_new.pendingBytes();
+    };
     m_w.m_surface.betweenBatches(
         [this] {
             if (show)
                 show();
         },
-        [&] { destination = m_w.destinationPath(); });
+        look);
+    // The views take their text in from the event loop; a job that runs far ahead of them
+    // waits, so that what they still have to take stays small.
+    constexpr qsizetype kViewsBehind = qsizetype(32) << 20;
+    while (behind > kViewsBehind && !m_w.m_stopRequested) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        m_w.m_surface.runOnWindow(look);
+    }
     // The hand-over and its showing count against the next budget, so that the time between
     // two pauses stays near the budget.
     spentOfNextBudget(Clock::now() - start);
@@ -490,7 +509,8 @@ template<class Core> void Frm_clear::showRun(Core &core)
         NumberLines(core);
 }
 
-template<ChunkCore Core> bool Frm_clear::filterText(Core &core, JobOutcome &outcome)
+template<ChunkCore Core>
+bool Frm_clear::filterText(Core &core, JobOutcome &outcome, bool shownWhileWritten)
 {
     m_c.ed_file_new.setBytes({});
     m_state.text_buffer.clear();
@@ -498,17 +518,27 @@ template<ChunkCore Core> bool Frm_clear::filterText(Core &core, JobOutcome &outc
     TextOutput out(*this, core.outputRoom(m_source.sizeHint()) + kRecordEnd.size());
     out.setStart(m_encoding.destinationStart());
     m_c.ed_file_new.expectText(usualLineEndsText(m_source.sizeHint()));
+    bool kept = false;
     waitFor([&] {
         NoPauses noPauses;
         std::int64_t lines = 0;
-        outcome = endJob(feedCore(core, m_source, out, noPauses, lines), out, m_source);
+        const RunEnd end = feedCore(core, m_source, out, noPauses, lines);
+        // The result view takes the text while the destination is written.
+        if (end == RunEnd::Done && shownWhileWritten)
+            m_surface.runOnWindow([&] {
+                out.keepIn(m_state.text_buffer);
+                kept = true;
+                m_c.ed_file_new.setBytes(view(m_state.text_buffer));
+            });
+        outcome = endJob(end, out, m_source);
     });
     // Only a stop signal stops a run without pauses; what was made of the text is dropped.
     if (outcome.end == JobEnd::ReadFailed || outcome.end == JobEnd::Stopped) {
         tellOutcome(outcome);
         return false;
     }
-    replaceText(m_state.text_buffer, out.takeText());
+    if (!kept)
+        out.keepIn(m_state.text_buffer);
     m_state.step_count = clamp32(core.steps());
     return true;
 }
@@ -528,13 +558,12 @@ bool Frm_clear::tellWritten(const JobOutcome &outcome)
 template<ChunkCore Core> void Frm_clear::UnixToWindows(Core &core)
 {
     JobOutcome outcome;
-    if (!filterText(core, outcome))
+    if (!filterText(core, outcome, true))
         return;
     // The bar follows the characters read while their count is within its maximum.
     const float max = m_c.ProgressBar1.max();
     if (core.steps() >= 1 && max >= 1)
         m_c.ProgressBar1.setValue(std::min(static_cast<float>(core.steps()), max));
-    m_c.ed_file_new.setBytes(view(m_state.text_buffer));
     m_surface.waitForViews();
     m_c.StatusBar1.setSimpleText(text::kDone);
     tellWritten(outcome);
@@ -544,7 +573,8 @@ void Frm_clear::TerminatorToLineEnd(TerminatorToLineEndCore &core)
 {
     m_state.terminator_count = 0;
     JobOutcome outcome;
-    if (!filterText(core, outcome))
+    // The text is shown only once it is written.
+    if (!filterText(core, outcome, false))
         return;
     m_state.terminator_count = clamp32(core.terminators());
     if (!core.lastCharacter().empty())
@@ -584,6 +614,12 @@ void Frm_clear::FixedLengthLines(FixedLengthCore &core)
             const RunEnd end = m_pacer.pauseNow()
                 ? feedCore(job->core, m_source, job->out, m_pacer, lines)
                 : RunEnd::Stopped;
+            // The result view takes the text while the destination is written.
+            if (end == RunEnd::Done)
+                m_surface.runOnWindow([&] {
+                    job->out.keepIn(m_state.work_line);
+                    m_c.ed_file_new.setBytes(view(m_state.work_line));
+                });
             job->outcome = endJob(end, job->out, m_source);
         },
         [this, job] {
@@ -599,9 +635,7 @@ void Frm_clear::FixedLengthLines(FixedLengthCore &core)
             case JobEnd::WriteFailed:
                 break;
             }
-            replaceText(m_state.work_line, job->out.takeText());
             m_state.step_count = clamp32(job->core.steps());
-            m_c.ed_file_new.setBytes(view(m_state.work_line));
             m_surface.waitForViews();
             const bool written = tellWritten(job->outcome);
             m_c.ProgressBar1.setValue(0);

@@ -44,6 +44,10 @@ public:
     virtual void setBytes(const QByteArray &bytes) = 0;
     // Adds bytes after the present content; the same as setting the old content plus bytes.
     virtual void appendBytes(const QByteArray &bytes) = 0;
+    // The same, where a large text may go in from the event loop after this returns.
+    virtual void appendLater(const QByteArray &bytes) { appendBytes(bytes); }
+    // Bytes given that have not yet gone in.
+    virtual qsizetype pendingBytes() const { return 0; }
     // A hint that about this many bytes will be appended, so that room is made once.
     virtual void reserveForAppend(qsizetype) { }
     // A hint that the next setBytes brings about this many bytes, or that room for this many

@@ -191,6 +191,11 @@ TEST(ByteViewTest, ALargeTextGoesInFromTheEventLoopWithWhatIsAppendedMeanwhileBe
     view.reserveForAppend(text.size());
     view.appendBytes("ancora\r\n");
     EXPECT_EQ(view.bytes(), text + "ancora\r\n");
+    // A large text appended later goes in from the event loop too, after the content.
+    view.setBytes("primo\r\n");
+    view.appendLater(text);
+    EXPECT_TRUE(view.filling());
+    EXPECT_EQ(view.bytes(), "primo\r\n" + text);
 }
 
 TEST(ByteViewTest, ProgrammaticTextLeavesNothingToUndo)

@@ -540,13 +540,40 @@ void ByteView::appendBytes(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return;
-    // Behind a text still going in: copied, since the caller's bytes may change once this
-    // returns.
-    if (m_pending) {
-        m_pending->texts.emplace_back(bytes.constData(), bytes.size());
+    if (m_pending)
+        appendLater(bytes);
+    else
+        addProgrammatically(bytes);
+}
+
+void ByteView::appendLater(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    if (!m_pending && bytes.size() <= kSlice) {
+        addProgrammatically(bytes);
         return;
     }
-    addProgrammatically(bytes);
+    // Bytes that the caller holds alone are shared; others (raw data) are copied, since they
+    // may change once this returns.
+    if (!m_pending) {
+        m_pending.emplace();
+        m_programmatic = true;
+        send(SCI_SETUNDOCOLLECTION, 0);
+        m_feeder.start();
+    }
+    m_pending->texts.push_back(
+        bytes.isDetached() ? bytes : QByteArray(bytes.constData(), bytes.size()));
+}
+
+qsizetype ByteView::pendingBytes() const
+{
+    if (!m_pending)
+        return 0;
+    qsizetype bytes = -m_pending->textAt;
+    for (const QByteArray &text : m_pending->texts)
+        bytes += text.size();
+    return bytes;
 }
 
 void ByteView::setFocus()

@@ -40,8 +40,10 @@ public:
     QByteArray bytes() const override;
     void setBytes(const QByteArray &bytes) override;
     void appendBytes(const QByteArray &bytes) override;
+    void appendLater(const QByteArray &bytes) override;
     void reserveForAppend(qsizetype bytes) override;
     void expectText(qsizetype bytes) override;
+    qsizetype pendingBytes() const override;
 
     // Lines longer than this are shown broken into pieces of this many characters: laying out
     // a line costs time in proportion to its whole length at every first paint, and a record
@@ -52,7 +54,8 @@ public:
 
     // A large text given (setBytes) or the room made for appending (reserveForAppend) goes in a
     // slice at a time from the event loop, after its document has been made on another thread;
-    // what is appended meanwhile waits behind it. bytes() takes in what is pending first.
+    // so does a large text appended later (appendLater), and what is appended meanwhile waits
+    // behind. bytes() takes in what is pending first.
     bool filling() const { return m_pending.has_value(); }
 
 signals:
