@@ -28,6 +28,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quendo {
 
@@ -154,8 +155,12 @@ private:
     void startRun(std::function<void()> work, std::function<void()> finish);
     // The closing steps of every run.
     void endRun();
-    // Puts text in held; a large text held before is freed on another thread.
+    // Puts text in held; a large text held before is freed on another thread once the views
+    // hold their text (waitForViews).
     void replaceText(std::string &held, std::string &&text);
+    // Waits, taking no input, until the views hold every text given them; then frees what
+    // replaceText put aside.
+    void waitForViews();
 
     Surface &m_surface;
     Controls &m_c;
@@ -174,6 +179,8 @@ private:
     bool m_viewsOutOfMemory = false;
     // The chosen source's path in the file system's encoding, for the job.
     std::string m_sourcePath;
+    // Large texts replaced, to be freed once the views hold their text.
+    std::vector<std::string> m_retired;
     // Why the last whole-text write was refused, as its job found.
     DestinationCheck m_refusal;
     // The largest source that the last load could take.

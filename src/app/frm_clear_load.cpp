@@ -190,7 +190,7 @@ bool Frm_clear::readSource()
     m_c.ed_file.setBytes(
         QByteArray::fromRawData(m_state.text_buffer.data(), qsizetype(m_state.text_buffer.size())));
     // The window takes no input until the view holds the whole text.
-    m_surface.waitForViews();
+    waitForViews();
     m_c.StatusBar1.setPanelText(3, QString::number(m_state.line_count) + text::kLines);
     m_source.close();
     return true;

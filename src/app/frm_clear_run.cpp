@@ -306,6 +306,7 @@ void Frm_clear::startRun(std::function<void()> work, std::function<void()> finis
 
 void Frm_clear::endRun()
 {
+    waitForViews();
     m_runJob = false;
     m_source.close();
     // Room made ahead for a result that did not come is given back.
@@ -317,11 +318,20 @@ void Frm_clear::endRun()
 
 void Frm_clear::replaceText(std::string &held, std::string &&text)
 {
-    // Freeing hundreds of megabytes takes longer than a repaint may wait.
+    // Freeing hundreds of megabytes takes longer than a repaint may wait, and while it goes on
+    // the window's thread waits for any fresh page: freed once the views hold their text.
     constexpr std::size_t kLarge = std::size_t(4) << 20;
     std::string old = std::exchange(held, std::move(text));
     if (old.capacity() >= kLarge)
+        m_retired.push_back(std::move(old));
+}
+
+void Frm_clear::waitForViews()
+{
+    m_surface.waitForViews();
+    for (std::string &old : m_retired)
         std::thread([old = std::move(old)]() mutable { std::string().swap(old); }).detach();
+    m_retired.clear();
 }
 
 std::string Frm_clear::destinationPath() const
@@ -564,7 +574,7 @@ template<ChunkCore Core> void Frm_clear::UnixToWindows(Core &core)
     const float max = m_c.ProgressBar1.max();
     if (core.steps() >= 1 && max >= 1)
         m_c.ProgressBar1.setValue(std::min(static_cast<float>(core.steps()), max));
-    m_surface.waitForViews();
+    waitForViews();
     m_c.StatusBar1.setSimpleText(text::kDone);
     tellWritten(outcome);
 }
@@ -587,7 +597,7 @@ void Frm_clear::TerminatorToLineEnd(TerminatorToLineEndCore &core)
     if (!tellWritten(outcome))
         return;
     m_c.ed_file_new.setBytes(view(m_state.text_buffer));
-    m_surface.waitForViews();
+    waitForViews();
     m_c.StatusBar1.setPanelText(1, text::kDone);
 }
 
@@ -636,7 +646,7 @@ void Frm_clear::FixedLengthLines(FixedLengthCore &core)
                 break;
             }
             m_state.step_count = clamp32(job->core.steps());
-            m_surface.waitForViews();
+            waitForViews();
             const bool written = tellWritten(job->outcome);
             m_c.ProgressBar1.setValue(0);
             if (!written)
@@ -679,7 +689,7 @@ void Frm_clear::FindAndReplace(FindReplaceCore &core)
     startRun([run, job, end] { *end = run->run(*job); },
         [this, run, job, end] {
             run->showTaken();
-            m_surface.waitForViews();
+            waitForViews();
             m_state.step_count = clamp32(run->linesDone());
             tellLineRunEnd(*end, run->linesDone(), job->reported());
         });
@@ -703,7 +713,7 @@ template<LineCore Core> void Frm_clear::NumberLines(Core &core)
     startRun([run, job, end] { *end = run->run(*job); },
         [this, run, job, end] {
             run->showTaken();
-            m_surface.waitForViews();
+            waitForViews();
             tellLineRunEnd(*end, run->linesDone(), job->reported());
         });
 }
