@@ -2,8 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // UTF-16 read through the UTF-8 cores: any bytes decoded in any pieces give one form, which
-// written back in any pieces gives the same bytes; fixed-length lines of the form never split a
-// pair or an unpaired surrogate, and come back to the text, CR and LF made spaces.
+// written back in any pieces gives the same bytes, each record's end in its place; fixed-length
+// lines of the form never split a pair or an unpaired surrogate, and come back to the text, CR and
+// LF made spaces.
 #include "fuzz_support.h"
 #include "operations/fixed_length.h"
 #include "textfiles/utf16.h"
@@ -59,6 +60,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     expect(!encoder.waiting(), "a whole form leaves a character waiting");
     encoder.finish(back);
     expectEqual("the form written back", input, back);
+
+    // Where the ends of records fall in what is written back: at the length of the text
+    // before them, written back alone.
+    std::vector<std::size_t> marks, placed;
+    for (std::size_t at = form.find("\r\n"); at != std::string::npos && marks.size() < 16;
+         at = form.find("\r\n", at + 2))
+        marks.push_back(at + 2);
+    Utf16Encoder marking(little);
+    std::string marked;
+    marking.encode(form, marked, decoder.oddByte(), marks, placed);
+    expectEqual("written back with marks", input, marked);
+    for (std::size_t k = 0; k < marks.size(); ++k)
+        expect(placed[k] == encodeUtf16(std::string_view(form).substr(0, marks[k]), little).size(),
+            "a record's end placed elsewhere than its text ends");
 
     FixedLengthCore core(n, little ? Encoding::Utf16Le : Encoding::Utf16Be);
     std::string out;

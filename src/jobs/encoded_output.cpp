@@ -9,20 +9,14 @@ bool Utf16Output::write(std::string_view bytes, const RecordEnds &recordEnds)
 {
     m_encoded.clear();
     m_ends.clear();
-    // Each record is encoded on its own, so that its end is known in the UTF-16 too: a record
-    // ends with its CR LF, never within a character.
+    // A record ends with its CR LF, never within a character: its end has its place in the
+    // UTF-16 too.
     // The odd byte's value is asked for only where it stands, at the source's end: a source
     // read on another thread has been read to its end by then.
     const std::optional<unsigned char> odd
         = bytes.find(static_cast<char>(kOddByte)) != std::string_view::npos ? m_source.oddByte()
                                                                             : std::nullopt;
-    std::size_t from = 0;
-    for (const std::size_t end : recordEnds) {
-        m_encoder.encode(bytes.substr(from, end - from), m_encoded, odd);
-        m_ends.push_back(m_encoded.size());
-        from = end;
-    }
-    m_encoder.encode(bytes.substr(from), m_encoded, odd);
+    m_encoder.encode(bytes, m_encoded, odd, recordEnds, m_ends);
     return m_out.write(m_encoded, m_ends);
 }
 

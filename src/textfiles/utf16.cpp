@@ -4,6 +4,7 @@
 #include "textfiles/utf16.h"
 
 #include <cstring>
+#include <vector>
 #ifdef __SSE2__
 #include <immintrin.h>
 #endif
@@ -38,12 +39,14 @@ char *putForm(unsigned value, char *w)
 }
 
 #ifdef __SSE2__
-// Units of ASCII sixteen at a time, from p while at least 32 bytes are left: each pair of
-// bytes becomes its low byte. Returns how many bytes of p were taken.
+// Units of ASCII sixteen at a time, from p while at least 32 bytes are left: each pair of bytes
+// becomes its low byte, up to the first unit beyond ASCII. Returns how many bytes of p were
+// taken; w may be written up to sixteen bytes past what it is advanced by.
 std::size_t asciiUnits(const char *p, std::size_t size, bool little, char *&w)
 {
     std::size_t i = 0;
     const __m128i notAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
     for (; size - i >= 32; i += 32) {
         __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
         __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i + 16));
@@ -51,10 +54,17 @@ std::size_t asciiUnits(const char *p, std::size_t size, bool little, char *&w)
             a = _mm_or_si128(_mm_slli_epi16(a, 8), _mm_srli_epi16(a, 8));
             b = _mm_or_si128(_mm_slli_epi16(b, 8), _mm_srli_epi16(b, 8));
         }
-        const __m128i high = _mm_and_si128(_mm_or_si128(a, b), notAscii);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(high, _mm_setzero_si128())) != 0xFFFF)
-            break;
+        // A bit a unit, set for each of ASCII.
+        const __m128i asciiA = _mm_cmpeq_epi16(_mm_and_si128(a, notAscii), zero);
+        const __m128i asciiB = _mm_cmpeq_epi16(_mm_and_si128(b, notAscii), zero);
+        const auto ascii
+            = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(asciiA, asciiB)));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(w), _mm_packus_epi16(a, b));
+        if (ascii != 0xFFFF) {
+            const auto k = static_cast<std::size_t>(__builtin_ctz(~ascii));
+            w += k;
+            return i + 2 * k;
+        }
         w += 16;
     }
     return i;
@@ -117,7 +127,12 @@ char *Utf16Decoder::decode(std::string_view in, char *w)
 #endif
         const auto a = static_cast<unsigned char>(p[0]), b = static_cast<unsigned char>(p[1]);
         p += 2;
-        w = unit(m_little ? unsigned(b) << 8 | a : unsigned(a) << 8 | b, w);
+        const unsigned value = m_little ? unsigned(b) << 8 | a : unsigned(a) << 8 | b;
+        // Most units are no surrogate and follow none.
+        if (m_high == 0 && (value < 0xD800 || value > 0xDFFF))
+            w = putForm(value, w);
+        else
+            w = unit(value, w);
     }
     if (p != end) {
         m_byte = static_cast<unsigned char>(*p);
@@ -151,36 +166,58 @@ char *Utf16Encoder::put(unsigned value, char *w) const
 void Utf16Encoder::encode(
     std::string_view in, std::string &out, std::optional<unsigned char> oddByte)
 {
+    std::vector<std::size_t> none;
+    encode(in, out, oddByte, {}, none);
+}
+
+void Utf16Encoder::encode(std::string_view in, std::string &out,
+    std::optional<unsigned char> oddByte, std::span<const std::size_t> marks,
+    std::vector<std::size_t> &placed)
+{
     std::string joined;
+    // Marks count from in's start, after what was carried.
+    const std::size_t carried = m_carry.size();
     if (!m_carry.empty()) {
         joined = m_carry + std::string(in);
         m_carry.clear();
         in = joined;
     }
+    placed.assign(marks.size(), 0);
+    std::size_t mark = 0;
     // No byte of the form gives more than two bytes of UTF-16.
     const std::size_t old = out.size();
     out.resize(old + 2 * in.size() + 32);
     char *w = out.data() + old;
     const auto *p = reinterpret_cast<const unsigned char *>(in.data());
     const auto *const end = p + in.size();
+    // Where the marks are counted from: in's start, past the carried bytes.
+    const unsigned char *const begin = p + carried;
     while (p != end) {
 #ifdef __SSE2__
-        // ASCII sixteen bytes at a time, each widened to its unit.
-        while (end - p >= 16) {
+        // ASCII sixteen bytes at a time, each widened to its unit, up to the first byte beyond
+        // it; a mark within the block is passed one byte at a time.
+        while (
+            end - p >= 16 && (mark == marks.size() || marks[mark] >= std::size_t(p - begin) + 16)) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-            if (_mm_movemask_epi8(v) != 0)
-                break;
             const __m128i zero = _mm_setzero_si128();
             _mm_storeu_si128(reinterpret_cast<__m128i *>(w),
                 m_little ? _mm_unpacklo_epi8(v, zero) : _mm_unpacklo_epi8(zero, v));
             _mm_storeu_si128(reinterpret_cast<__m128i *>(w + 16),
                 m_little ? _mm_unpackhi_epi8(v, zero) : _mm_unpackhi_epi8(zero, v));
+            if (const auto high = static_cast<unsigned>(_mm_movemask_epi8(v)); high != 0) {
+                const auto k = static_cast<std::size_t>(__builtin_ctz(high));
+                p += k;
+                w += 2 * k;
+                break;
+            }
             p += 16;
             w += 32;
         }
         if (p == end)
             break;
 #endif
+        if (mark < marks.size() && marks[mark] == std::size_t(p - begin))
+            placed[mark++] = std::size_t(w - out.data());
         if (*p < 0x80) {
             w = put(*p++, w);
             continue;
@@ -215,6 +252,9 @@ void Utf16Encoder::encode(
             w = put(value, w);
         }
     }
+    // A mark at in's end, or within what now waits, falls where the output ends.
+    for (; mark < marks.size(); ++mark)
+        placed[mark] = std::size_t(w - out.data());
     out.resize(std::size_t(w - out.data()));
 }
 

@@ -12,8 +12,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quendo {
 
@@ -72,6 +74,10 @@ public:
     // Appends the UTF-16 of the form in; a sequence that in cuts short waits for the next
     // piece. oddByte: the value that the odd byte stands for.
     void encode(std::string_view in, std::string &out, std::optional<unsigned char> oddByte);
+    // The same, and for each of marks (offsets into in, ascending, each at a character's
+    // start or at in's end) where it falls in out, in placed.
+    void encode(std::string_view in, std::string &out, std::optional<unsigned char> oddByte,
+        std::span<const std::size_t> marks, std::vector<std::size_t> &placed);
     // The form has ended: what still waits goes out byte for byte.
     void finish(std::string &out);
     bool waiting() const { return !m_carry.empty(); }
