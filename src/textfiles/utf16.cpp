@@ -3,6 +3,10 @@
 
 #include "textfiles/utf16.h"
 
+#include "textfiles/two_byte_blocks.h"
+
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 #ifdef __SSE2__
@@ -69,6 +73,127 @@ std::size_t asciiUnits(const char *p, std::size_t size, bool little, char *&w)
     }
     return i;
 }
+
+// For each mask of eight lanes of two bytes, the shuffle that moves the lanes whose bit is set
+// to the front, in order; and for each mask of eight bytes, the same for bytes (of the low or,
+// shifted by eight, the high half of a block).
+struct Compaction
+{
+    std::array<std::array<std::uint8_t, 16>, 256> lanes {}, low {}, high {};
+    // For a mask of eight units, a bit per unit beyond ASCII: which of their sixteen form bytes
+    // (two a unit) are kept.
+    std::array<std::uint16_t, 256> kept {};
+};
+constexpr Compaction kCompaction = [] {
+    Compaction t;
+    for (unsigned m = 0; m < 256; ++m) {
+        unsigned lane = 0, byte = 0;
+        for (auto &row : { &t.lanes[m], &t.low[m], &t.high[m] })
+            row->fill(0x80);
+        for (unsigned i = 0; i < 8; ++i) {
+            if ((m >> i & 1) == 0)
+                continue;
+            t.lanes[m][lane++] = static_cast<std::uint8_t>(2 * i);
+            t.lanes[m][lane++] = static_cast<std::uint8_t>(2 * i + 1);
+            t.low[m][byte] = static_cast<std::uint8_t>(i);
+            t.high[m][byte++] = static_cast<std::uint8_t>(8 + i);
+        }
+        std::uint16_t kept = 0;
+        for (unsigned i = 0; i < 8; ++i)
+            kept = static_cast<std::uint16_t>(kept | 1u << (2 * i) | (m >> i & 1) << (2 * i + 1));
+        t.kept[m] = kept;
+    }
+    return t;
+}();
+
+bool hasSsse3()
+{
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+
+__m128i swapBytes(__m128i v)
+{
+    return _mm_or_si128(_mm_slli_epi16(v, 8), _mm_srli_epi16(v, 8));
+}
+
+// Eight units below U+0800 from p to their form: their bytes, one or two a unit, to w, which
+// may be written sixteen bytes past what it is advanced by. False for any other units.
+__attribute__((target("ssse3"))) bool twoByteForms(const char *p, bool little, char *&w)
+{
+    __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    if (!little)
+        u = swapBytes(u);
+    const __m128i zero = _mm_setzero_si128();
+    if (_mm_movemask_epi8(
+            _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xF800))), zero))
+        != 0xFFFF)
+        return false;
+    const __m128i ascii
+        = _mm_cmpeq_epi16(_mm_and_si128(u, _mm_set1_epi16(static_cast<short>(0xFF80))), zero);
+    // Each lane as its two bytes: an ASCII unit's own, or the lead and the continuation byte.
+    const __m128i lead = _mm_or_si128(_mm_srli_epi16(u, 6), _mm_set1_epi16(0xC0));
+    const __m128i first = _mm_or_si128(_mm_and_si128(ascii, u), _mm_andnot_si128(ascii, lead));
+    const __m128i second
+        = _mm_or_si128(_mm_and_si128(u, _mm_set1_epi16(0x3F)), _mm_set1_epi16(0x80));
+    const __m128i bytes = _mm_or_si128(first, _mm_slli_epi16(second, 8));
+    const auto beyond
+        = static_cast<unsigned>(~_mm_movemask_epi8(_mm_packs_epi16(ascii, zero)) & 0xFF);
+    const unsigned kept = kCompaction.kept[beyond];
+    const unsigned low = kept & 0xFF, high = kept >> 8;
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(w),
+        _mm_shuffle_epi8(bytes,
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(kCompaction.low[low].data()))));
+    w += __builtin_popcount(low);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(w),
+        _mm_shuffle_epi8(bytes,
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(kCompaction.high[high].data()))));
+    w += __builtin_popcount(high);
+    return true;
+}
+
+// Sixteen bytes of the form from p (a character's start), when they hold ASCII and two-byte
+// characters only, to their units at w, which may be written thirty-two bytes past what it is
+// advanced by. Returns the bytes taken: 16, or 15 when the last is a lead byte; 0 for a block
+// that holds anything else.
+__attribute__((target("ssse3"))) std::size_t twoByteUnits(
+    const unsigned char *p, bool little, char *&w)
+{
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    TwoByteMasks masks;
+    if (!onlyAsciiAndTwoByte(v, 0, masks))
+        return 0;
+    unsigned keep = ~masks.continuation & 0xFFFF;
+    std::size_t taken = 16;
+    if ((masks.lead & 0x8000) != 0) {
+        keep &= 0x7FFF;
+        taken = 15;
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i next = _mm_srli_si128(v, 1);
+    const __m128i leads = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(0xC1))),
+        _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(0xE0))));
+    const auto units = [&](__m128i b, __m128i n, __m128i l) {
+        const __m128i two = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(b, _mm_set1_epi16(0x1F)), 6),
+            _mm_and_si128(n, _mm_set1_epi16(0x3F)));
+        const __m128i u = _mm_or_si128(_mm_and_si128(l, two), _mm_andnot_si128(l, b));
+        return little ? u : swapBytes(u);
+    };
+    const __m128i u0 = units(
+        _mm_unpacklo_epi8(v, zero), _mm_unpacklo_epi8(next, zero), _mm_unpacklo_epi8(leads, leads));
+    const __m128i u1 = units(
+        _mm_unpackhi_epi8(v, zero), _mm_unpackhi_epi8(next, zero), _mm_unpackhi_epi8(leads, leads));
+    const unsigned k0 = keep & 0xFF, k1 = keep >> 8;
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(w),
+        _mm_shuffle_epi8(
+            u0, _mm_loadu_si128(reinterpret_cast<const __m128i *>(kCompaction.lanes[k0].data()))));
+    w += 2 * __builtin_popcount(k0);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(w),
+        _mm_shuffle_epi8(
+            u1, _mm_loadu_si128(reinterpret_cast<const __m128i *>(kCompaction.lanes[k1].data()))));
+    w += 2 * __builtin_popcount(k1);
+    return taken;
+}
 #endif
 
 } // namespace
@@ -116,11 +241,19 @@ char *Utf16Decoder::decode(std::string_view in, char *w)
         m_hasByte = false;
         w = unit(m_little ? unsigned(b) << 8 | a : unsigned(a) << 8 | b, w);
     }
+#ifdef __SSE2__
+    const bool twoByte = hasSsse3();
+#endif
     while (end - p >= 2) {
 #ifdef __SSE2__
         if (m_high == 0 && end - p >= 32) {
             const std::size_t taken = asciiUnits(p, std::size_t(end - p), m_little, w);
             p += taken;
+            // Text in Latin, Greek or Cyrillic letters: eight units at a time again.
+            if (end - p >= 32 && twoByte && twoByteForms(p, m_little, w)) {
+                p += 16;
+                continue;
+            }
             if (end - p < 2)
                 break;
         }
@@ -192,6 +325,9 @@ void Utf16Encoder::encode(std::string_view in, std::string &out,
     const auto *const end = p + in.size();
     // Where the marks are counted from: in's start, past the carried bytes.
     const unsigned char *const begin = p + carried;
+#ifdef __SSE2__
+    const bool twoByte = hasSsse3();
+#endif
     while (p != end) {
 #ifdef __SSE2__
         // ASCII sixteen bytes at a time, each widened to its unit, up to the first byte beyond
@@ -208,6 +344,14 @@ void Utf16Encoder::encode(std::string_view in, std::string &out,
                 const auto k = static_cast<std::size_t>(__builtin_ctz(high));
                 p += k;
                 w += 2 * k;
+                // Text in Latin, Greek or Cyrillic letters: sixteen bytes at a time again.
+                if (twoByte && end - p >= 16
+                    && (mark == marks.size() || marks[mark] >= std::size_t(p - begin) + 16)) {
+                    if (const std::size_t taken = twoByteUnits(p, m_little, w); taken != 0) {
+                        p += taken;
+                        continue;
+                    }
+                }
                 break;
             }
             p += 16;

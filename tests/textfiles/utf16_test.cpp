@@ -44,6 +44,13 @@ std::vector<FormRow> formRows()
         { "a last odd byte", le(u"ab") + "\x0A", "ab\xFF", 0x0A },
         { "a high surrogate and an odd byte", le(u"\xD83D") + "\xFF", "\xED\xA0\xBD\xFF", 0xFF },
         { "a zero unit", le(std::u16string(1, u'\0')), std::string(1, '\0'), std::nullopt },
+        // Letters of two bytes among ASCII, long enough for their blocks, a lead byte last in
+        // one of them at some cut, and one character of three bytes among them.
+        { "Latin, Greek and Cyrillic letters",
+            le(u"Città è così, perché σοφία и Москва; àèìòù ÀÈÌÒÙ — ΑΒΓΔ абвгд çñß øæå"),
+            "Città è così, perché σοφία и Москва; àèìòù ÀÈÌÒÙ — ΑΒΓΔ абвгд çñß øæå", std::nullopt },
+        { "two-byte letters only", le(u"àèìòùàèìòùàèìòùàèìòùàèìòùàèìòùàèìòù"),
+            "àèìòùàèìòùàèìòùàèìòùàèìòùàèìòùàèìòù", std::nullopt },
         // Long enough for the blocks of ASCII, with a character beyond them in every place.
         { "blocks", le(u"0123456789abcdefghijklmnopqrstuvwxyz€0123456789abcdef"),
             "0123456789abcdefghijklmnopqrstuvwxyz€0123456789abcdef", std::nullopt },
