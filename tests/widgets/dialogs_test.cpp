@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -202,6 +203,22 @@ TEST(DialogsTest, YieldHandlesPendingEvents)
     window.startJob([&window] { window.runOnWindow([] {}); });
     window.waitForJob();
     EXPECT_TRUE(handled);
+}
+
+TEST(DialogsTest, TheEndOfAJobToldLateDoesNotEndTheWaitForTheNext)
+{
+    QtWindow window;
+    // Ended, its end still to be told through the event loop when the next one starts (which
+    // waits for the first thread to be gone).
+    window.startJob([] {});
+    bool shown = false;
+    window.startJob([&] {
+        // Long enough for the window to have taken the first job's end before this call.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        window.runOnWindow([&] { shown = true; });
+    });
+    window.waitForJob();
+    EXPECT_TRUE(shown);
 }
 
 TEST(DialogsTest, AJobRunsOnAThreadOfItsOwnAndItsCallsOnTheWindowsThread)

@@ -388,11 +388,15 @@ void QtWindow::startJob(std::function<void()> work)
     if (m_job.joinable())
         m_job.join();
     m_jobRunning = true;
-    m_job = std::thread([this, work = std::move(work)] {
+    const std::uint64_t number = ++m_jobNumber;
+    m_job = std::thread([this, work = std::move(work), number] {
         work();
+        // The end of an earlier job, told after a later one has started, is not the later's.
         QMetaObject::invokeMethod(
             this,
-            [this] {
+            [this, number] {
+                if (number != m_jobNumber)
+                    return;
                 m_jobRunning = false;
                 if (m_wakeWaiting)
                     m_wakeWaiting();

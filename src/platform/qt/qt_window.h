@@ -17,6 +17,7 @@
 #include "platform/surface.h"
 
 #include <QMainWindow>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -106,6 +107,7 @@ private:
     std::thread m_job;
     // The job started last has not yet ended, as the window's thread knows.
     bool m_jobRunning = false;
+    std::uint64_t m_jobNumber = 0;
     // Looks again whether the wait is over, while the window waits.
     std::function<void()> m_wakeWaiting;
     bool m_busy = false;
