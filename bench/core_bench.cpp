@@ -4,7 +4,7 @@
 // Times each operation's core on a source file, reading it through the source channel and
 // writing the destination in large blocks, beside `cat SOURCE > DEST` on the same bytes; with
 // a UTF-8 and a code-page source, also the views' byte functions on them in memory, the code
-// they replaced beside them.
+// they replaced beside them, and the decision on their encoding.
 // core_bench CRLF_SOURCE LF_SOURCE SEMI_SOURCE OUT_FOLDER [UTF8_SOURCE CODEPAGE_SOURCE]
 #include "operations/find_replace.h"
 #include "operations/fixed_length.h"
@@ -14,6 +14,7 @@
 #include "platform/qt/shown_bytes.h"
 #include "textfiles/append_writer.h"
 #include "textfiles/codepage.h"
+#include "textfiles/encoding.h"
 #include "textfiles/overwrite_writer.h"
 #include "textfiles/record.h"
 #include "textfiles/source_channel.h"
@@ -219,6 +220,32 @@ void viewFunctions(const std::string &utf8Path, const std::string &codePagePath)
     }
 }
 
+// The decision on a source's encoding, on the UTF-8 and the code-page sources in memory: the
+// look at its first kilobyte for UTF-16 and UTF-32, then the judge of UTF-8 over all of it.
+void encodingDecision(const std::string &utf8Path, const std::string &codePagePath)
+{
+    std::printf("\n| decisione della codifica | primo KiB (ns) | tutto il testo (s) |\n"
+                "| --- | --- | --- |\n");
+    std::size_t sink = 0;
+    for (const auto &[name, path] :
+        { std::pair { "UTF-8", utf8Path }, { "Windows-1252", codePagePath } }) {
+        const std::string text = wholeFile(path);
+        constexpr int kLooks = 100000;
+        const double look = seconds([&] {
+            for (int i = 0; i < kLooks; ++i)
+                sink += wideSourceOf(std::string_view(text).substr(0, kWideSample)).has_value();
+        });
+        const double judged = seconds([&] {
+            EncodingJudge judge;
+            judge.feed(text);
+            sink += judge.decision() == Encoding::Utf8;
+        });
+        std::printf("| %s | %.1f | %.4f |\n", name, look * 1e9 / kLooks, judged);
+    }
+    if (sink == std::size_t(-1))
+        std::printf("\n");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -290,7 +317,9 @@ int main(int argc, char **argv)
         std::printf("| %s | %.3f | %.3f | %.2f |\n", row.name, core, floor, core / floor);
     }
     std::remove(dst.c_str());
-    if (argc == 7)
+    if (argc == 7) {
         viewFunctions(argv[5], argv[6]);
+        encodingDecision(argv[5], argv[6]);
+    }
     return 0;
 }
