@@ -36,7 +36,7 @@ void AppendWriter::reset(const std::string &name)
     m_tail.reset();
     m_records = 0;
     m_bytes = 0;
-    m_writeBack = {};
+    m_writeBack.stop();
     m_error = FileError { name, 0, false, {} };
 }
 
@@ -102,10 +102,10 @@ bool AppendWriter::flush(bool all)
 // With O_APPEND each write lands at the end of the file as it is then; the file offset after it
 // tells where. A piece that continues a record right where the last one ended is known to be
 // this writer's; one that does not may have another program's bytes before it.
-void AppendWriter::noteWritten(std::size_t count, bool endsRecord, std::size_t pastRecord)
+off_t AppendWriter::noteWritten(std::size_t count, bool endsRecord, std::size_t pastRecord)
 {
     if (!m_regular)
-        return;
+        return -1;
     const off_t end = ::lseek(m_fd, 0, SEEK_CUR);
     const off_t start = end - off_t(count);
     if (endsRecord) {
@@ -118,6 +118,7 @@ void AppendWriter::noteWritten(std::size_t count, bool endsRecord, std::size_t p
         m_tail->known = m_tail->known && end >= 0 && start == m_tail->end;
         m_tail->end = end;
     }
+    return end;
 }
 
 void AppendWriter::cutTail()
@@ -143,16 +144,15 @@ bool AppendWriter::put(std::string_view bytes, const std::vector<std::size_t> &r
     auto nextEnd = recordEnds.begin();
     std::size_t done = 0;
     int error = 0;
+    off_t end = -1;
     const bool written = writeAll(m_fd, bytes, done, error, [&](std::size_t n) {
         m_bytes += std::uint64_t(n);
-        std::size_t lastEnd = 0;
-        bool endsRecord = false;
-        for (; nextEnd != recordEnds.end() && *nextEnd <= done; ++nextEnd) {
-            lastEnd = *nextEnd;
-            endsRecord = true;
-            ++m_records;
-        }
-        noteWritten(n, endsRecord, endsRecord ? done - lastEnd : 0);
+        // The records that this write ended, found without a step for each of them.
+        const auto past = std::upper_bound(nextEnd, recordEnds.end(), done);
+        const bool endsRecord = past != nextEnd;
+        m_records += past - nextEnd;
+        nextEnd = past;
+        end = noteWritten(n, endsRecord, endsRecord ? done - past[-1] : 0);
     });
     if (!written) {
         m_error.error = error;
@@ -162,7 +162,7 @@ bool AppendWriter::put(std::string_view bytes, const std::vector<std::size_t> &r
     }
     // The file this writer opened is synced at its close; a stream it was handed is not.
     if (m_regular && m_owned && done > 0)
-        m_writeBack.wrote(m_fd, ::lseek(m_fd, 0, SEEK_CUR), done);
+        m_writeBack.wrote(m_fd, end >= 0 ? end : ::lseek(m_fd, 0, SEEK_CUR), done);
     return true;
 }
 
@@ -171,6 +171,7 @@ bool AppendWriter::close()
     if (m_fd < 0)
         return !failed();
     bool ok = flush(true);
+    m_writeBack.stop();
     if (m_owned && ::close(m_fd) != 0 && ok) {
         m_error.error = errno;
         ok = false;
@@ -186,6 +187,7 @@ bool AppendWriter::closeSynced()
     if (!flush(true))
         return close();
     if (m_owned && m_regular) {
+        m_writeBack.stop();
         if (const int error = syncAppended(m_fd, m_created)) {
             m_error.error = error;
             close();
@@ -201,6 +203,7 @@ int AppendWriter::release()
         close();
         return -1;
     }
+    m_writeBack.stop();
     return std::exchange(m_fd, -1);
 }
 

@@ -74,7 +74,8 @@ private:
     // record ends in it.
     bool flush(bool all);
     bool put(std::string_view bytes, const std::vector<std::size_t> &recordEnds);
-    void noteWritten(std::size_t count, bool endsRecord, std::size_t pastRecord);
+    // The file's end after the write, -1 where it is not told.
+    off_t noteWritten(std::size_t count, bool endsRecord, std::size_t pastRecord);
     void cutTail();
 
     int m_fd = -1;
@@ -86,7 +87,7 @@ private:
     std::optional<Tail> m_tail;
     std::int64_t m_records = 0;
     std::uint64_t m_bytes = 0;
-    WriteBack m_writeBack;
+    WriteBackThread m_writeBack;
     FileError m_error;
 };
 

@@ -4,10 +4,13 @@
 #pragma once
 #include "textfiles/file_errors.h"
 
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <string_view>
 #include <sys/types.h>
+#include <thread>
 
 namespace quendo {
 
@@ -34,6 +37,36 @@ public:
 private:
     static constexpr std::size_t kStep = 8 << 20;
     std::size_t m_pending = 0; // written since the last write-back was started
+};
+
+// The same requests made on a thread of their own: queueing a range's writes to the device
+// takes about a fifth as long as writing it, which the writer then does not wait for. Where
+// the system gives no thread, the writer makes them itself. stop() before fd is closed.
+class WriteBackThread
+{
+public:
+    WriteBackThread() = default;
+    ~WriteBackThread() { stop(); }
+    WriteBackThread(const WriteBackThread &) = delete;
+    WriteBackThread &operator=(const WriteBackThread &) = delete;
+
+    void wrote(int fd, off_t end, std::size_t count);
+    // Waits for the request under way, drops the others (the closing sync writes their bytes)
+    // and ends the thread.
+    void stop();
+
+private:
+    void run();
+
+    static constexpr std::size_t kStep = 8 << 20;
+    std::size_t m_pending = 0; // written since the last request
+    bool m_inline = false; // no thread could be started
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    int m_fd = -1;
+    off_t m_from = 0, m_to = 0; // the range asked for and not yet taken
+    bool m_quit = false;
+    std::thread m_thread;
 };
 
 } // namespace quendo

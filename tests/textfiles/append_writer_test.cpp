@@ -87,3 +87,45 @@ TEST(Append, LargePiecesKeepEveryByteOrTheWholeRecordsBeforeAFailure)
         EXPECT_TRUE(readFile(path) == c.kept) << readFile(path).size() << " bytes";
     }
 }
+
+TEST(Append, ARunOfManyMegabytesIsSyncedWholeOrCutToItsWholeRecords)
+{
+    // 24,000 records of 1,000 bytes, handed over in pieces of 1,500 records: the device's
+    // write-back is started several times while the run goes on.
+    std::string records;
+    for (int i = 0; i < 24000; ++i)
+        records += std::to_string(100000 + i) + std::string(992, char('a' + i % 26)) + "\r\n";
+    struct Case
+    {
+        rlim_t limit; // the largest the file may grow; 0 for none
+        std::size_t records;
+    };
+    const Case cases[] = {
+        { 0, 24000 },
+        { 20'000'504, 20000 },
+        { 9'000'005, 9000 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.limit);
+        TempDir dir;
+        const std::string path = dir.write("d.txt", "old\r\n");
+        AppendWriter writer;
+        bool ok = writer.open(path);
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.limit != 0)
+                limit.emplace(c.limit);
+            for (std::size_t at = 0; ok && at < records.size(); at += 1'500'000) {
+                std::vector<std::size_t> ends;
+                for (std::size_t end = 1000; end <= 1'500'000; end += 1000)
+                    ends.push_back(end);
+                ok = writer.writeRecords(std::string_view(records).substr(at, 1'500'000), ends);
+            }
+            ok = writer.closeSynced() && ok;
+        }
+        EXPECT_EQ(ok, c.limit == 0);
+        EXPECT_EQ(writer.recordsWritten(), std::int64_t(c.records));
+        EXPECT_TRUE(readFile(path) == "old\r\n" + records.substr(0, c.records * 1000))
+            << readFile(path).size() << " bytes";
+    }
+}
