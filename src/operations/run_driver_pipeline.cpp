@@ -27,13 +27,19 @@ bool Ring::waitFree(std::uint64_t k)
 
 void Ring::filled(std::uint64_t k)
 {
+    bool noMore = false;
     {
         std::lock_guard guard(m_lock);
         m_filledCount = k + 1;
         const Chunk &c = at(k);
-        m_noMore = c.last || c.serial;
+        noMore = m_noMore = c.last || c.serial;
     }
-    m_filled.notify_all();
+    // One chunk is work for one worker: waking them all costs the reader more than the chunk's
+    // read. Once none follows, every waiting worker must hear it.
+    if (noMore)
+        m_filled.notify_all();
+    else
+        m_filled.notify_one();
 }
 
 std::optional<std::uint64_t> Ring::take()
