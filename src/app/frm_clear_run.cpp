@@ -228,6 +228,7 @@ Frm_clear::Pacing::Pacing(Frm_clear &window)
     : Pacer(std::chrono::milliseconds(20))
     , m_w(window)
 {
+    watchStop(&window.m_stopRequested);
 }
 
 bool Frm_clear::Pacing::pause()

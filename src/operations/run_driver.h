@@ -16,6 +16,7 @@
 #include "textfiles/record.h"
 #include "textfiles/source_channel.h"
 
+#include <atomic>
 #include <chrono>
 #include <concepts>
 #include <cstddef>
@@ -43,6 +44,9 @@ public:
     void restart();
     // Ends the present budget: the next check of the clock pauses.
     void endBudget() { m_deadline = Clock::now(); }
+    // A flag (Stop chosen, say) that, once set, makes every check pause at once, so that a run
+    // hears of it at its next record rather than at the end of its budget.
+    void watchStop(const std::atomic<bool> *flag) { m_stop = flag; }
 
     // Counts work (bytes, as the caller measures it) and tells whether the budget is spent.
     // The clock is read once per kClockStride of work, so that a call per line stays cheap.
@@ -50,6 +54,8 @@ public:
     {
         m_done += work;
         if (m_budget == Clock::duration::zero())
+            return true;
+        if (m_stop != nullptr && m_stop->load(std::memory_order_relaxed))
             return true;
         if (m_budget == kNever)
             return false;
@@ -77,6 +83,7 @@ protected:
 private:
     static constexpr std::size_t kClockStride = 16 * 1024;
     Clock::duration m_budget;
+    const std::atomic<bool> *m_stop = nullptr;
     Clock::time_point m_deadline;
     Clock::duration m_spent {};
     Clock::time_point m_workStart;

@@ -8,6 +8,7 @@
 #include "operations/run_driver.h"
 #include "operations/unix_to_windows.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -339,6 +340,92 @@ TEST(RunChunks, APauseThatSaysStopLeavesTheCoreUnfinished)
     EXPECT_EQ(runChunks(source.channel, core, text, pacer, 2), RunEnd::Stopped);
     EXPECT_EQ(text.text(), "ab|cd|");
     EXPECT_EQ(core.steps(), 4);
+}
+
+// A budget of an hour, that would never end in a test, watching a stop flag: a pause marks the
+// text and ends the run once the flag is set.
+class StopWatchingPacer final : public Pacer
+{
+public:
+    StopWatchingPacer(std::string &text, const std::atomic<bool> &stop)
+        : Pacer(std::chrono::duration_cast<Clock::duration>(std::chrono::hours(1)))
+        , m_text(text)
+        , m_stop(stop)
+    {
+        watchStop(&stop);
+    }
+
+protected:
+    bool pause() override
+    {
+        m_text += '|';
+        return !m_stop;
+    }
+
+private:
+    std::string &m_text;
+    const std::atomic<bool> &m_stop;
+};
+
+// Sets the flag when its second record ends, as a Stop chosen while the run works.
+class StoppingRecords final
+{
+public:
+    explicit StoppingRecords(std::atomic<bool> &stop)
+        : m_stop(stop)
+    {
+    }
+    std::string &out() { return m_records.out(); }
+    void lineRead(std::string_view part) { m_records.lineRead(part); }
+    bool partWritten() { return m_records.partWritten(); }
+    bool endRecord()
+    {
+        if (m_records.records() == 1)
+            m_stop = true;
+        return m_records.endRecord();
+    }
+    void dropLine() { m_records.dropLine(); }
+    bool end() { return m_records.end(); }
+    std::string &text() { return m_records.text(); }
+
+private:
+    RecordText m_records;
+    std::atomic<bool> &m_stop;
+};
+
+TEST(RunLines, AStopFlagSetDuringTheBudgetEndsTheRunAfterTheRecordThatSawIt)
+{
+    // Lines in one read and one line cut across reads: either way the run pauses right after
+    // the record during which Stop came, that record whole, and takes no further line.
+    for (const std::vector<std::string> &reads : { std::vector<std::string> { "a\rb\rc\rd\r" },
+             std::vector<std::string> { "a\rb", "b\rc\r" } }) {
+        std::atomic<bool> stop = false;
+        RecordSource source(reads);
+        LineCopy copy;
+        StoppingRecords records(stop);
+        StopWatchingPacer pacer(records.text(), stop);
+        EXPECT_EQ(runLines(source.channel, copy, records, pacer), RunEnd::Stopped);
+        EXPECT_EQ(records.text(), reads.size() == 1 ? "a\r\nb\r\n|" : "a\r\nbb\r\n|");
+    }
+}
+
+TEST(RunChunks, AStopFlagSetDuringTheBudgetEndsTheRunAfterThatChunk)
+{
+    std::atomic<bool> stop = false;
+    RecordSource source({ "abcdef" });
+    UnixToWindowsCore core;
+    WholeText text;
+    StopWatchingPacer pacer(text.text(), stop);
+    EXPECT_EQ(runChunks(source.channel, core, text, pacer, 2), RunEnd::Done);
+    EXPECT_EQ(text.text(), "abcdef") << "an unset flag makes no pause";
+
+    RecordSource again({ "abcdef" });
+    UnixToWindowsCore second;
+    WholeText stopped;
+    StopWatchingPacer watching(stopped.text(), stop);
+    stop = true;
+    EXPECT_EQ(runChunks(again.channel, second, stopped, watching, 2), RunEnd::Stopped);
+    EXPECT_EQ(stopped.text(), "ab|");
 }
 
 TEST(Pacer, ALongBudgetOrNoneNeverPauses)
