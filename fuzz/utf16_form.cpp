@@ -4,7 +4,7 @@
 // UTF-16 read through the UTF-8 cores: any bytes decoded in any pieces give one form, which
 // written back in any pieces gives the same bytes, each record's end in its place; fixed-length
 // lines of the form never split a pair or an unpaired surrogate, and come back to the text, CR and
-// LF made spaces.
+// LF made spaces. Each block path that the processor runs gives the plain loops' bytes.
 #include "fuzz_support.h"
 #include "operations/fixed_length.h"
 #include "textfiles/utf16.h"
@@ -40,6 +40,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string_view input(reinterpret_cast<const char *>(data) + 2, size - 2);
 
     const std::string form = decodeUtf16(input, little);
+    const std::string plainForm = decodeUtf16(input, little, Utf16Path::Plain);
+    expectEqual("decoded by the plain loop", plainForm, form);
+    // The input read as a form too, bytes that no character gives among its characters.
+    const std::string plainUnits = encodeUtf16(input, little, Utf16Path::Plain);
+    for (const Utf16Path path : { Utf16Path::Ssse3, Utf16Path::Avx2 }) {
+        if (!utf16PathRuns(path))
+            continue;
+        expectEqual("decoded by a block path", plainForm, decodeUtf16(input, little, path));
+        expectEqual("encoded by a block path", plainUnits, encodeUtf16(input, little, path));
+    }
     Utf16Decoder decoder(little);
     std::string parts;
     forEachPart(input, sizes, [&](std::string_view part) {

@@ -194,9 +194,244 @@ __attribute__((target("ssse3"))) std::size_t twoByteUnits(
     w += 2 * __builtin_popcount(k1);
     return taken;
 }
+
+// For a mask of eight units, a bit per unit beyond ASCII: the shuffle that keeps, of the sixteen
+// bytes that twoByteForms makes of them, each unit's first byte and the second of those beyond.
+// For four values of 32 bits, two bits each giving its form's length less one: the shuffle that
+// keeps the first bytes of each, in order, and how many that is.
+struct WideCompaction
+{
+    std::array<std::array<std::uint8_t, 16>, 256> twoByte {}, threeByte {};
+    std::array<std::uint8_t, 256> threeLength {};
+    // Four bits spread to the even bits of a byte.
+    std::array<std::uint8_t, 16> spread {};
+};
+constexpr WideCompaction kWide = [] {
+    WideCompaction t;
+    for (unsigned m = 0; m < 256; ++m) {
+        t.twoByte[m].fill(0x80);
+        t.threeByte[m].fill(0x80);
+        unsigned n = 0;
+        for (unsigned i = 0; i < 8; ++i) {
+            t.twoByte[m][n++] = static_cast<std::uint8_t>(2 * i);
+            if ((m >> i & 1) != 0)
+                t.twoByte[m][n++] = static_cast<std::uint8_t>(2 * i + 1);
+        }
+        n = 0;
+        for (unsigned i = 0; i < 4; ++i) {
+            const unsigned length = std::min(3u, (m >> (2 * i) & 3) + 1);
+            for (unsigned k = 0; k < length; ++k)
+                t.threeByte[m][n++] = static_cast<std::uint8_t>(4 * i + k);
+        }
+        t.threeLength[m] = static_cast<std::uint8_t>(n);
+    }
+    for (unsigned m = 0; m < 16; ++m)
+        for (unsigned i = 0; i < 4; ++i)
+            t.spread[m] = static_cast<std::uint8_t>(t.spread[m] | (m >> i & 1) << (2 * i));
+    return t;
+}();
+
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+__attribute__((target("avx2"))) __m256i swapBytes256(__m256i v)
+{
+    return _mm256_shuffle_epi8(v,
+        _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1, 0, 3, 2, 5, 4, 7,
+            6, 9, 8, 11, 10, 13, 12, 15, 14));
+}
+
+__attribute__((target("avx2"))) __m256i pairOf(const std::uint8_t *low, const std::uint8_t *high)
+{
+    return _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(low))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(high)), 1);
+}
+
+// The two halves of r to w, the first n0 bytes long: w advanced by n0 + n1.
+__attribute__((target("avx2"))) void putHalves(__m256i r, unsigned n0, unsigned n1, char *&w)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(w), _mm256_castsi256_si128(r));
+    w += n0;
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(w), _mm256_extracti128_si256(r, 1));
+    w += n1;
+}
+
+// Eight units of no surrogate, in 32-bit lanes, to their forms of one, two or three bytes.
+__attribute__((target("avx2"))) void bmpForms(__m256i d, char *&w)
+{
+    const __m256i ascii = _mm256_cmpgt_epi32(_mm256_set1_epi32(0x80), d);
+    const __m256i belowThree = _mm256_cmpgt_epi32(_mm256_set1_epi32(0x800), d);
+    const __m256i six = _mm256_and_si256(_mm256_srli_epi32(d, 6), _mm256_set1_epi32(0x3F));
+    const __m256i last
+        = _mm256_or_si256(_mm256_and_si256(d, _mm256_set1_epi32(0x3F)), _mm256_set1_epi32(0x80));
+    const __m256i three
+        = _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi32(d, 12), _mm256_set1_epi32(0xE0)),
+            _mm256_or_si256(_mm256_slli_epi32(_mm256_or_si256(six, _mm256_set1_epi32(0x80)), 8),
+                _mm256_slli_epi32(last, 16)));
+    const __m256i two
+        = _mm256_or_si256(_mm256_or_si256(_mm256_srli_epi32(d, 6), _mm256_set1_epi32(0xC0)),
+            _mm256_slli_epi32(last, 8));
+    const __m256i forms = _mm256_blendv_epi8(_mm256_blendv_epi8(three, two, belowThree), d, ascii);
+    const auto beyond
+        = static_cast<unsigned>(~_mm256_movemask_ps(_mm256_castsi256_ps(ascii)) & 0xFF);
+    const auto threes
+        = static_cast<unsigned>(~_mm256_movemask_ps(_mm256_castsi256_ps(belowThree)) & 0xFF);
+    const unsigned c0 = kWide.spread[beyond & 15] + kWide.spread[threes & 15];
+    const unsigned c1 = kWide.spread[beyond >> 4] + kWide.spread[threes >> 4];
+    putHalves(
+        _mm256_shuffle_epi8(forms, pairOf(kWide.threeByte[c0].data(), kWide.threeByte[c1].data())),
+        kWide.threeLength[c0], kWide.threeLength[c1], w);
+}
+
+// Units of no surrogate sixteen at a time, from p while at least 40 bytes are left, to their
+// forms; w may be written sixteen bytes past what it is advanced by. Returns how many bytes of
+// p were taken: up to the first block that holds a surrogate.
+__attribute__((target("avx2"))) std::size_t avx2Units(
+    const char *p, std::size_t size, bool little, char *&w)
+{
+    std::size_t i = 0;
+    const __m256i zero = _mm256_setzero_si256();
+    for (; size - i >= 40; i += 32) {
+        __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i));
+        if (!little)
+            u = swapBytes256(u);
+        const __m256i ascii = _mm256_cmpeq_epi16(
+            _mm256_and_si256(u, _mm256_set1_epi16(static_cast<short>(0xFF80))), zero);
+        const __m256i high = _mm256_and_si256(u, _mm256_set1_epi16(static_cast<short>(0xF800)));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(high, zero)) == -1) {
+            // Each lane as its two bytes: an ASCII unit's own, or the lead and the continuation.
+            const __m256i lead = _mm256_or_si256(_mm256_srli_epi16(u, 6), _mm256_set1_epi16(0xC0));
+            const __m256i first = _mm256_blendv_epi8(lead, u, ascii);
+            const __m256i second = _mm256_or_si256(
+                _mm256_and_si256(u, _mm256_set1_epi16(0x3F)), _mm256_set1_epi16(0x80));
+            const __m256i bytes = _mm256_or_si256(first, _mm256_slli_epi16(second, 8));
+            const auto kept
+                = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_packs_epi16(ascii, zero)));
+            const unsigned b0 = ~kept & 0xFF, b1 = ~(kept >> 16) & 0xFF;
+            putHalves(_mm256_shuffle_epi8(
+                          bytes, pairOf(kWide.twoByte[b0].data(), kWide.twoByte[b1].data())),
+                8 + static_cast<unsigned>(__builtin_popcount(b0)),
+                8 + static_cast<unsigned>(__builtin_popcount(b1)), w);
+            continue;
+        }
+        if (_mm256_movemask_epi8(
+                _mm256_cmpeq_epi16(high, _mm256_set1_epi16(static_cast<short>(0xD800))))
+            != 0)
+            break;
+        bmpForms(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(u)), w);
+        bmpForms(_mm256_cvtepu16_epi32(_mm256_extracti128_si256(u, 1)), w);
+    }
+    return i;
+}
+
+__attribute__((target("avx2"))) std::uint32_t bytesAbove(__m256i v, unsigned c)
+{
+    return static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpgt_epi8(v, _mm256_set1_epi8(static_cast<char>(c)))));
+}
+
+__attribute__((target("avx2"))) std::uint32_t bytesEqual(__m256i v, unsigned c)
+{
+    return static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(c)))));
+}
+
+// Sixteen bytes of the form at p as the units that would begin at each of them: a
+// byte of ASCII, or a lead byte of two or three with the bytes after it.
+__attribute__((target("avx2"))) __m256i unitsAt(const unsigned char *p, bool threes)
+{
+    const __m256i b = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
+    const __m256i n1 = _mm256_and_si256(
+        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 1))),
+        _mm256_set1_epi16(0x3F));
+    const __m256i two
+        = _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(b, _mm256_set1_epi16(0x1F)), 6), n1);
+    const __m256i u = _mm256_blendv_epi8(b, two, _mm256_cmpgt_epi16(b, _mm256_set1_epi16(0xBF)));
+    // Text in Latin, Greek or Cyrillic letters has no character of three bytes.
+    if (!threes)
+        return u;
+    const __m256i n2 = _mm256_and_si256(
+        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 2))),
+        _mm256_set1_epi16(0x3F));
+    const __m256i three
+        = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(b, 12), _mm256_slli_epi16(n1, 6)), n2);
+    return _mm256_blendv_epi8(u, three, _mm256_cmpgt_epi16(b, _mm256_set1_epi16(0xDF)));
+}
+
+// Thirty-two bytes of the form from p (a character's start, at least 40 bytes before the end),
+// when they hold valid characters of one, two or three bytes and no unpaired surrogate, to
+// their units at w, which may be written thirty-two bytes past what it is advanced by. Returns
+// the bytes taken (32, or less by a character that the block cuts; 0 for a block that holds
+// anything else); starts: a bit for each byte taken that begins a character.
+__attribute__((target("avx2"))) std::size_t avx2FormUnits(
+    const unsigned char *p, bool little, char *&w, std::uint32_t &starts)
+{
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+    const auto high = static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
+    if (high == 0) {
+        const __m256i a = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v));
+        const __m256i b = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v, 1));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(w), little ? a : swapBytes256(a));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(w + 32), little ? b : swapBytes256(b));
+        w += 64;
+        starts = 0xFFFFFFFF;
+        return 32;
+    }
+    // Signed bytes: continuation bytes are -128..-65, then C0..FF; bytesAbove compares so.
+    const std::uint32_t continuation = ~bytesAbove(v, 0xBF) & high;
+    const std::uint32_t lead2 = bytesAbove(v, 0xC1) & ~bytesAbove(v, 0xDF);
+    const std::uint32_t lead3 = bytesAbove(v, 0xDF) & ~bytesAbove(v, 0xEF);
+    if ((high & ~(continuation | lead2 | lead3)) != 0)
+        return 0;
+    const std::uint64_t need = std::uint64_t(lead2 | lead3) << 1 | std::uint64_t(lead3) << 2;
+    if (static_cast<std::uint32_t>(need) != continuation)
+        return 0;
+    // E0 wants A0..BF after it, ED 80..9F: the rest is an overlong form or an unpaired surrogate.
+    const std::uint32_t below = continuation & ~bytesAbove(v, 0x9F);
+    const std::uint32_t e0 = bytesEqual(v, 0xE0), ed = bytesEqual(v, 0xED);
+    if (((e0 << 1) & below) != 0 || ((ed << 1) & continuation & ~below) != 0)
+        return 0;
+    std::size_t taken = 32;
+    if ((need >> 32) != 0)
+        taken = std::size_t(31 - __builtin_clz(lead2 | lead3));
+    starts = ~continuation & (taken == 32 ? 0xFFFFFFFFu : (1u << taken) - 1);
+    for (unsigned half = 0; half < 2; ++half) {
+        __m256i u = unitsAt(p + 16 * half, lead3 != 0);
+        if (!little)
+            u = swapBytes256(u);
+        const unsigned k = starts >> (16 * half) & 0xFFFF, k0 = k & 0xFF, k1 = k >> 8;
+        putHalves(_mm256_shuffle_epi8(
+                      u, pairOf(kCompaction.lanes[k0].data(), kCompaction.lanes[k1].data())),
+            2 * static_cast<unsigned>(__builtin_popcount(k0)),
+            2 * static_cast<unsigned>(__builtin_popcount(k1)), w);
+    }
+    return taken;
+}
 #endif
 
 } // namespace
+
+Utf16Path fastestUtf16Path()
+{
+#ifdef __SSE2__
+    return hasAvx2() ? Utf16Path::Avx2 : Utf16Path::Ssse3;
+#else
+    return Utf16Path::Plain;
+#endif
+}
+
+bool utf16PathRuns(Utf16Path path)
+{
+#ifdef __SSE2__
+    return path != Utf16Path::Avx2 || hasAvx2();
+#else
+    return path == Utf16Path::Plain;
+#endif
+}
 
 std::size_t utf16FormCharacterCount(std::string_view form)
 {
@@ -242,11 +477,19 @@ char *Utf16Decoder::decode(std::string_view in, char *w)
         w = unit(m_little ? unsigned(b) << 8 | a : unsigned(a) << 8 | b, w);
     }
 #ifdef __SSE2__
-    const bool twoByte = hasSsse3();
+    const bool wide = m_path == Utf16Path::Avx2;
+    const bool blocks = m_path != Utf16Path::Plain;
+    const bool twoByte = blocks && hasSsse3();
+    // Units left to take one at a time, after a block that holds a surrogate.
+    std::size_t slow = 0;
 #endif
     while (end - p >= 2) {
 #ifdef __SSE2__
-        if (m_high == 0 && end - p >= 32) {
+        if (wide && m_high == 0 && slow == 0 && end - p >= 40) {
+            p += avx2Units(p, std::size_t(end - p), m_little, w);
+            if (end - p >= 40)
+                slow = 16;
+        } else if (blocks && m_high == 0 && slow == 0 && end - p >= 32) {
             const std::size_t taken = asciiUnits(p, std::size_t(end - p), m_little, w);
             p += taken;
             // Text in Latin, Greek or Cyrillic letters: eight units at a time again.
@@ -266,6 +509,10 @@ char *Utf16Decoder::decode(std::string_view in, char *w)
             w = putForm(value, w);
         else
             w = unit(value, w);
+#ifdef __SSE2__
+        if (slow != 0)
+            --slow;
+#endif
     }
     if (p != end) {
         m_byte = static_cast<unsigned char>(*p);
@@ -326,14 +573,32 @@ void Utf16Encoder::encode(std::string_view in, std::string &out,
     // Where the marks are counted from: in's start, past the carried bytes.
     const unsigned char *const begin = p + carried;
 #ifdef __SSE2__
-    const bool twoByte = hasSsse3();
+    const bool wide = m_path == Utf16Path::Avx2;
+    const bool blocks = m_path != Utf16Path::Plain;
+    const bool twoByte = blocks && hasSsse3();
 #endif
     while (p != end) {
 #ifdef __SSE2__
+        // Thirty-two bytes at a time while they hold characters below U+10000; a mark within
+        // them falls two bytes on for each character before it.
+        while (wide && end - p >= 40 && p >= begin) {
+            const std::size_t at = std::size_t(p - begin);
+            const std::size_t wAt = std::size_t(w - out.data());
+            std::uint32_t starts = 0;
+            const std::size_t taken = avx2FormUnits(p, m_little, w, starts);
+            if (taken == 0)
+                break;
+            for (; mark < marks.size() && marks[mark] < at + taken; ++mark) {
+                const std::size_t j = marks[mark] - at;
+                placed[mark] = wAt
+                    + 2 * std::size_t(__builtin_popcount(starts & ((std::uint32_t(1) << j) - 1)));
+            }
+            p += taken;
+        }
         // ASCII sixteen bytes at a time, each widened to its unit, up to the first byte beyond
         // it; a mark within the block is passed one byte at a time.
-        while (
-            end - p >= 16 && (mark == marks.size() || marks[mark] >= std::size_t(p - begin) + 16)) {
+        while (blocks && end - p >= 16
+            && (mark == marks.size() || marks[mark] >= std::size_t(p - begin) + 16)) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
             const __m128i zero = _mm_setzero_si128();
             _mm_storeu_si128(reinterpret_cast<__m128i *>(w),
@@ -408,9 +673,9 @@ void Utf16Encoder::finish(std::string &out)
     m_carry.clear();
 }
 
-std::string decodeUtf16(std::string_view text, bool little)
+std::string decodeUtf16(std::string_view text, bool little, Utf16Path path)
 {
-    Utf16Decoder decoder(little);
+    Utf16Decoder decoder(little, path);
     std::string form(Utf16Decoder::room(text.size()), '\0');
     char *w = decoder.decode(text, form.data());
     w = decoder.finish(w);
@@ -418,9 +683,9 @@ std::string decodeUtf16(std::string_view text, bool little)
     return form;
 }
 
-std::string encodeUtf16(std::string_view form, bool little)
+std::string encodeUtf16(std::string_view form, bool little, Utf16Path path)
 {
-    Utf16Encoder encoder(little);
+    Utf16Encoder encoder(little, path);
     std::string out;
     encoder.encode(form, out, std::nullopt);
     encoder.finish(out);

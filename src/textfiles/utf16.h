@@ -36,11 +36,20 @@ inline std::size_t utf16FormLength(const unsigned char *p, const unsigned char *
 // The characters of the form, as utf16FormLength cuts them: any other byte is one of its own.
 std::size_t utf16FormCharacterCount(std::string_view form);
 
+// How the conversions go: a unit or a byte at a time; sixteen bytes at a time (SSE2, with SSSE3
+// for two-byte characters where the processor has it); thirty-two at a time (AVX2). Each gives
+// the same bytes.
+enum class Utf16Path { Plain, Ssse3, Avx2 };
+// The fastest path that this processor runs.
+Utf16Path fastestUtf16Path();
+bool utf16PathRuns(Utf16Path path);
+
 class Utf16Decoder
 {
 public:
-    explicit Utf16Decoder(bool little)
+    explicit Utf16Decoder(bool little, Utf16Path path = fastestUtf16Path())
         : m_little(little)
+        , m_path(path)
     {
     }
     // The most bytes that decoding size bytes writes.
@@ -58,6 +67,7 @@ private:
     char *unit(unsigned value, char *w);
 
     bool m_little;
+    Utf16Path m_path;
     unsigned char m_byte = 0; // the first byte of a unit that the last piece cut short
     bool m_hasByte = false;
     unsigned m_high = 0; // a high surrogate waiting for its low one; 0 when none
@@ -67,8 +77,9 @@ private:
 class Utf16Encoder
 {
 public:
-    explicit Utf16Encoder(bool little)
+    explicit Utf16Encoder(bool little, Utf16Path path = fastestUtf16Path())
         : m_little(little)
+        , m_path(path)
     {
     }
     // Appends the UTF-16 of the form in; a sequence that in cuts short waits for the next
@@ -86,11 +97,12 @@ private:
     char *put(unsigned value, char *w) const;
 
     bool m_little;
+    Utf16Path m_path;
     std::string m_carry;
 };
 
 // The whole of text in UTF-16 without its mark, decoded into the form; for tests and the views.
-std::string decodeUtf16(std::string_view text, bool little);
-std::string encodeUtf16(std::string_view form, bool little);
+std::string decodeUtf16(std::string_view text, bool little, Utf16Path path = fastestUtf16Path());
+std::string encodeUtf16(std::string_view form, bool little, Utf16Path path = fastestUtf16Path());
 
 } // namespace quendo

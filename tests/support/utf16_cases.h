@@ -5,6 +5,7 @@
 // UTF-16 sources through each operation, with the exact destination: the window (answers at its
 // prompts) and the command line (the same texts as options) must both give these bytes.
 #include "operations/operation_table.h"
+#include "textfiles/utf16.h"
 #include "textfiles/utf8.h"
 
 #include <optional>
@@ -36,6 +37,17 @@ inline std::string le(std::u16string_view text)
 inline std::string be(std::u16string_view text)
 {
     return units(text, false);
+}
+
+// The form of text decoded in two pieces, the first cut bytes long.
+inline std::string decodeInTwo(std::string_view text, std::size_t cut, Utf16Decoder &decoder)
+{
+    std::string form(Utf16Decoder::room(text.size()) + 16, '\0');
+    char *w = decoder.decode(text.substr(0, cut), form.data());
+    w = decoder.decode(text.substr(cut), w);
+    w = decoder.finish(w);
+    form.resize(std::size_t(w - form.data()));
+    return form;
 }
 
 // Valid UTF-8 in UTF-16, each character beyond U+FFFF as its pair.

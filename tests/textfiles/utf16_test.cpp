@@ -57,16 +57,6 @@ std::vector<FormRow> formRows()
     };
 }
 
-std::string decodeInTwo(std::string_view text, std::size_t cut, Utf16Decoder &decoder)
-{
-    std::string form(Utf16Decoder::room(text.size()) + 16, '\0');
-    char *w = decoder.decode(text.substr(0, cut), form.data());
-    w = decoder.decode(text.substr(cut), w);
-    w = decoder.finish(w);
-    form.resize(std::size_t(w - form.data()));
-    return form;
-}
-
 } // namespace
 
 TEST(Utf16, EachUnitHasItsFormAndComesBackAsItWas)
