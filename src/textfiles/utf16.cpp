@@ -233,18 +233,19 @@ constexpr WideCompaction kWide = [] {
 
 bool hasAvx2()
 {
-    static const bool has = __builtin_cpu_supports("avx2");
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
     return has;
 }
 
-__attribute__((target("avx2"))) __m256i swapBytes256(__m256i v)
+__attribute__((target("avx2,popcnt"))) __m256i swapBytes256(__m256i v)
 {
     return _mm256_shuffle_epi8(v,
         _mm256_setr_epi8(1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14, 1, 0, 3, 2, 5, 4, 7,
             6, 9, 8, 11, 10, 13, 12, 15, 14));
 }
 
-__attribute__((target("avx2"))) __m256i pairOf(const std::uint8_t *low, const std::uint8_t *high)
+__attribute__((target("avx2,popcnt"))) __m256i pairOf(
+    const std::uint8_t *low, const std::uint8_t *high)
 {
     return _mm256_inserti128_si256(
         _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(low))),
@@ -252,7 +253,7 @@ __attribute__((target("avx2"))) __m256i pairOf(const std::uint8_t *low, const st
 }
 
 // The two halves of r to w, the first n0 bytes long: w advanced by n0 + n1.
-__attribute__((target("avx2"))) void putHalves(__m256i r, unsigned n0, unsigned n1, char *&w)
+__attribute__((target("avx2,popcnt"))) void putHalves(__m256i r, unsigned n0, unsigned n1, char *&w)
 {
     _mm_storeu_si128(reinterpret_cast<__m128i *>(w), _mm256_castsi256_si128(r));
     w += n0;
@@ -261,7 +262,7 @@ __attribute__((target("avx2"))) void putHalves(__m256i r, unsigned n0, unsigned 
 }
 
 // Eight units of no surrogate, in 32-bit lanes, to their forms of one, two or three bytes.
-__attribute__((target("avx2"))) void bmpForms(__m256i d, char *&w)
+__attribute__((target("avx2,popcnt"))) void bmpForms(__m256i d, char *&w)
 {
     const __m256i ascii = _mm256_cmpgt_epi32(_mm256_set1_epi32(0x80), d);
     const __m256i belowThree = _mm256_cmpgt_epi32(_mm256_set1_epi32(0x800), d);
@@ -290,7 +291,7 @@ __attribute__((target("avx2"))) void bmpForms(__m256i d, char *&w)
 // Units of no surrogate sixteen at a time, from p while at least 40 bytes are left, to their
 // forms; w may be written sixteen bytes past what it is advanced by. Returns how many bytes of
 // p were taken: up to the first block that holds a surrogate.
-__attribute__((target("avx2"))) std::size_t avx2Units(
+__attribute__((target("avx2,popcnt"))) std::size_t avx2Units(
     const char *p, std::size_t size, bool little, char *&w)
 {
     std::size_t i = 0;
@@ -328,13 +329,13 @@ __attribute__((target("avx2"))) std::size_t avx2Units(
     return i;
 }
 
-__attribute__((target("avx2"))) std::uint32_t bytesAbove(__m256i v, unsigned c)
+__attribute__((target("avx2,popcnt"))) std::uint32_t bytesAbove(__m256i v, unsigned c)
 {
     return static_cast<std::uint32_t>(
         _mm256_movemask_epi8(_mm256_cmpgt_epi8(v, _mm256_set1_epi8(static_cast<char>(c)))));
 }
 
-__attribute__((target("avx2"))) std::uint32_t bytesEqual(__m256i v, unsigned c)
+__attribute__((target("avx2,popcnt"))) std::uint32_t bytesEqual(__m256i v, unsigned c)
 {
     return static_cast<std::uint32_t>(
         _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(c)))));
@@ -342,7 +343,7 @@ __attribute__((target("avx2"))) std::uint32_t bytesEqual(__m256i v, unsigned c)
 
 // Sixteen bytes of the form at p as the units that would begin at each of them: a
 // byte of ASCII, or a lead byte of two or three with the bytes after it.
-__attribute__((target("avx2"))) __m256i unitsAt(const unsigned char *p, bool threes)
+__attribute__((target("avx2,popcnt"))) __m256i unitsAt(const unsigned char *p, bool threes)
 {
     const __m256i b = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
     const __m256i n1 = _mm256_and_si256(
@@ -367,7 +368,7 @@ __attribute__((target("avx2"))) __m256i unitsAt(const unsigned char *p, bool thr
 // their units at w, which may be written thirty-two bytes past what it is advanced by. Returns
 // the bytes taken (32, or less by a character that the block cuts; 0 for a block that holds
 // anything else); starts: a bit for each byte taken that begins a character.
-__attribute__((target("avx2"))) std::size_t avx2FormUnits(
+__attribute__((target("avx2,popcnt"))) std::size_t avx2FormUnits(
     const unsigned char *p, bool little, char *&w, std::uint32_t &starts)
 {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
@@ -410,6 +411,30 @@ __attribute__((target("avx2"))) std::size_t avx2FormUnits(
             2 * static_cast<unsigned>(__builtin_popcount(k1)), w);
     }
     return taken;
+}
+// The form from p, a character's start, thirty-two bytes at a time while they hold characters
+// below U+10000 and 40 bytes are left, to units at w; a mark within them falls two bytes on for
+// each character before it. Returns where it stopped.
+__attribute__((target("avx2,popcnt"))) const unsigned char *avx2Encode(const unsigned char *p,
+    const unsigned char *end, const unsigned char *begin, bool little, char *&w,
+    const char *outStart, std::span<const std::size_t> marks, std::size_t &mark,
+    std::vector<std::size_t> &placed)
+{
+    while (end - p >= 40) {
+        const std::size_t at = std::size_t(p - begin);
+        const std::size_t wAt = std::size_t(w - outStart);
+        std::uint32_t starts = 0;
+        const std::size_t taken = avx2FormUnits(p, little, w, starts);
+        if (taken == 0)
+            break;
+        for (; mark < marks.size() && marks[mark] < at + taken; ++mark) {
+            const std::size_t j = marks[mark] - at;
+            placed[mark]
+                = wAt + 2 * std::size_t(__builtin_popcount(starts & ((std::uint32_t(1) << j) - 1)));
+        }
+        p += taken;
+    }
+    return p;
 }
 #endif
 
@@ -579,22 +604,8 @@ void Utf16Encoder::encode(std::string_view in, std::string &out,
 #endif
     while (p != end) {
 #ifdef __SSE2__
-        // Thirty-two bytes at a time while they hold characters below U+10000; a mark within
-        // them falls two bytes on for each character before it.
-        while (wide && end - p >= 40 && p >= begin) {
-            const std::size_t at = std::size_t(p - begin);
-            const std::size_t wAt = std::size_t(w - out.data());
-            std::uint32_t starts = 0;
-            const std::size_t taken = avx2FormUnits(p, m_little, w, starts);
-            if (taken == 0)
-                break;
-            for (; mark < marks.size() && marks[mark] < at + taken; ++mark) {
-                const std::size_t j = marks[mark] - at;
-                placed[mark] = wAt
-                    + 2 * std::size_t(__builtin_popcount(starts & ((std::uint32_t(1) << j) - 1)));
-            }
-            p += taken;
-        }
+        if (wide && p >= begin)
+            p = avx2Encode(p, end, begin, m_little, w, out.data(), marks, mark, placed);
         // ASCII sixteen bytes at a time, each widened to its unit, up to the first byte beyond
         // it; a mark within the block is passed one byte at a time.
         while (blocks && end - p >= 16
