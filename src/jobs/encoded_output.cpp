@@ -7,7 +7,6 @@ namespace quendo {
 
 bool Utf16Output::write(std::string_view bytes, const RecordEnds &recordEnds)
 {
-    m_encoded.clear();
     m_ends.clear();
     // A record ends with its CR LF, never within a character: its end has its place in the
     // UTF-16 too.
@@ -16,8 +15,13 @@ bool Utf16Output::write(std::string_view bytes, const RecordEnds &recordEnds)
     const std::optional<unsigned char> odd
         = bytes.find(static_cast<char>(kOddByte)) != std::string_view::npos ? m_source.oddByte()
                                                                             : std::nullopt;
-    m_encoder.encode(bytes, m_encoded, odd, recordEnds, m_ends);
-    return m_out.write(m_encoded, m_ends);
+    // Grown, never filled: each write overwrites what it hands on.
+    if (const std::size_t room = m_encoder.room(bytes.size()); room > m_roomSize) {
+        m_room = std::make_unique_for_overwrite<char[]>(room);
+        m_roomSize = room;
+    }
+    const char *const end = m_encoder.encode(bytes, m_room.get(), odd, recordEnds, m_ends);
+    return m_out.write(std::string_view(m_room.get(), std::size_t(end - m_room.get())), m_ends);
 }
 
 bool Utf16Output::finish()

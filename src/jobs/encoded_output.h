@@ -8,6 +8,7 @@
 #include "textfiles/source_channel.h"
 #include "textfiles/utf16.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,8 @@ private:
     Utf16Encoder m_encoder;
     const SourceChannel &m_source;
     std::string m_encoded;
+    std::unique_ptr<char[]> m_room;
+    std::size_t m_roomSize = 0;
     RecordEnds m_ends;
 };
 

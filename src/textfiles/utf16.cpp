@@ -579,6 +579,18 @@ void Utf16Encoder::encode(std::string_view in, std::string &out,
     std::optional<unsigned char> oddByte, std::span<const std::size_t> marks,
     std::vector<std::size_t> &placed)
 {
+    const std::size_t old = out.size();
+    out.resize(old + room(in.size()));
+    char *const w = encode(in, out.data() + old, oddByte, marks, placed);
+    for (std::size_t &at : placed)
+        at += old;
+    out.resize(std::size_t(w - out.data()));
+}
+
+char *Utf16Encoder::encode(std::string_view in, char *const start,
+    std::optional<unsigned char> oddByte, std::span<const std::size_t> marks,
+    std::vector<std::size_t> &placed)
+{
     std::string joined;
     // Marks count from in's start, after what was carried.
     const std::size_t carried = m_carry.size();
@@ -589,10 +601,7 @@ void Utf16Encoder::encode(std::string_view in, std::string &out,
     }
     placed.assign(marks.size(), 0);
     std::size_t mark = 0;
-    // No byte of the form gives more than two bytes of UTF-16.
-    const std::size_t old = out.size();
-    out.resize(old + 2 * in.size() + 32);
-    char *w = out.data() + old;
+    char *w = start;
     const auto *p = reinterpret_cast<const unsigned char *>(in.data());
     const auto *const end = p + in.size();
     // Where the marks are counted from: in's start, past the carried bytes.
@@ -605,7 +614,7 @@ void Utf16Encoder::encode(std::string_view in, std::string &out,
     while (p != end) {
 #ifdef __SSE2__
         if (wide && p >= begin)
-            p = avx2Encode(p, end, begin, m_little, w, out.data(), marks, mark, placed);
+            p = avx2Encode(p, end, begin, m_little, w, start, marks, mark, placed);
         // ASCII sixteen bytes at a time, each widened to its unit, up to the first byte beyond
         // it; a mark within the block is passed one byte at a time.
         while (blocks && end - p >= 16
@@ -637,7 +646,7 @@ void Utf16Encoder::encode(std::string_view in, std::string &out,
             break;
 #endif
         if (mark < marks.size() && marks[mark] == std::size_t(p - begin))
-            placed[mark++] = std::size_t(w - out.data());
+            placed[mark++] = std::size_t(w - start);
         if (*p < 0x80) {
             w = put(*p++, w);
             continue;
@@ -674,8 +683,8 @@ void Utf16Encoder::encode(std::string_view in, std::string &out,
     }
     // A mark at in's end, or within what now waits, falls where the output ends.
     for (; mark < marks.size(); ++mark)
-        placed[mark] = std::size_t(w - out.data());
-    out.resize(std::size_t(w - out.data()));
+        placed[mark] = std::size_t(w - start);
+    return w;
 }
 
 void Utf16Encoder::finish(std::string &out)

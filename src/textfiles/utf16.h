@@ -89,6 +89,13 @@ public:
     // start or at in's end) where it falls in out, in placed.
     void encode(std::string_view in, std::string &out, std::optional<unsigned char> oddByte,
         std::span<const std::size_t> marks, std::vector<std::size_t> &placed);
+    // The most bytes that encoding size bytes of the form writes: no byte of it gives more
+    // than two of UTF-16, what waits from the piece before included.
+    std::size_t room(std::size_t size) const { return 2 * (size + m_carry.size()) + 32; }
+    // The same into w, which has room(in.size()) bytes, the marks placed from w; returns the end
+    // of what was written.
+    char *encode(std::string_view in, char *w, std::optional<unsigned char> oddByte,
+        std::span<const std::size_t> marks, std::vector<std::size_t> &placed);
     // The form has ended: what still waits goes out byte for byte.
     void finish(std::string &out);
     bool waiting() const { return !m_carry.empty(); }
