@@ -18,10 +18,11 @@ constexpr auto kShowEvery = std::chrono::milliseconds(100);
 
 } // namespace
 
-Progress::Progress(const std::string &name, std::uint64_t total,
+Progress::Progress(const std::string &name, std::uint64_t total, std::uint64_t before,
     std::atomic<std::uint64_t> *batchBytes, bool quiet)
     : m_name(messages::shownName(name))
     , m_total(total)
+    , m_before(before)
     , m_batchBytes(batchBytes)
 {
     if (batchBytes) {
@@ -36,30 +37,36 @@ Progress::Progress(const std::string &name, std::uint64_t total,
 
 bool Progress::pause()
 {
+    show();
+    return true;
+}
+
+void Progress::show()
+{
+    const std::uint64_t read = m_before + done();
     if (m_batchBytes) {
-        *m_batchBytes += done() - m_counted;
-        m_counted = done();
-        return true;
+        *m_batchBytes += read - m_counted;
+        m_counted = read;
+        return;
     }
-    const int percent = static_cast<int>(std::min<std::uint64_t>(done(), m_total) * 100 / m_total);
+    const int percent = static_cast<int>(std::min(read, m_total) * 100 / m_total);
     if (percent != m_shownPercent) {
         m_shownPercent = percent;
         std::fprintf(stderr, "\rquendo-cli: %s %3d%%", m_name.c_str(), percent);
         std::fflush(stderr);
     }
-    return true;
 }
 
 void Progress::clear()
 {
     setBudget(kNever);
     if (m_batchBytes) {
-        *m_batchBytes += done() - m_counted;
-        m_counted = done();
+        show();
         return;
     }
     if (m_shownPercent < 0)
         return;
+    show();
     std::fputs("\r\033[K", stderr);
     std::fflush(stderr);
     m_shownPercent = -1;

@@ -240,7 +240,8 @@ int runJob(const Options &options, const std::string &source, const std::string 
     }
     out->setStart(encoding.destinationStart());
 
-    Progress progress(sourceName, src.sizeHint(), call.bytesRead, options.quiet);
+    Progress progress(
+        sourceName, src.sizeHint(), src.sourceOffset(), call.bytesRead, options.quiet);
     std::int64_t linesRead = -1;
     const RunEnd end = feed(rowOf(options.operation).core, inputs, encoding.encoding, src, *out,
         progress, linesRead, named);

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace quendo {
 
@@ -125,7 +126,7 @@ enum class RunEnd {
 // Whole-text operations. The core: feed(chunk, out) and finish(out). The sink: out(), the
 // string the core appends to; written(), after each chunk (the sink may take and clear what
 // out() holds), and end(), after the core's finish; both false when the output could not go.
-// Chunks are at most chunkLimit bytes; the pacer counts them.
+// Chunks are at most chunkLimit bytes; the pacer counts the bytes of the file they came from.
 template<class Core, class Sink>
 RunEnd runChunks(SourceChannel &source, Core &core, Sink &sink, Pacer &pacer,
     std::size_t chunkLimit = std::string::npos)
@@ -133,10 +134,11 @@ RunEnd runChunks(SourceChannel &source, Core &core, Sink &sink, Pacer &pacer,
     for (std::string_view chunk = source.buffered(); !chunk.empty(); chunk = source.buffered()) {
         chunk = chunk.substr(0, chunkLimit);
         core.feed(chunk, sink.out());
+        const std::size_t before = source.sourceOffset();
         source.consume(chunk.size());
         if (!sink.written())
             return RunEnd::SinkFailed;
-        if (!pacer.step(chunk.size()) || stopSignal() != 0)
+        if (!pacer.step(source.sourceOffset() - before) || stopSignal() != 0)
             return RunEnd::Stopped;
     }
     if (source.failed())
@@ -177,10 +179,16 @@ RunEnd runLines(SourceChannel &source, Core &core, Sink &sink, Pacer &pacer)
     // that a text of empty lines gives at most this many records between two writes.
     constexpr std::size_t kWholeLinesPiece = 1 << 16;
     bool pauseOwed = false;
+    // The pacer counts the file's bytes read since it last counted, an LF that a fill passed
+    // over included.
+    std::size_t counted = source.sourceOffset();
+    auto read = [&] {
+        const std::size_t now = source.sourceOffset();
+        return now - std::exchange(counted, now);
+    };
     while (!source.atEnd()) {
         if (pauseOwed && !pacer.pauseNow())
             return RunEnd::Stopped;
-        const std::size_t before = source.offset();
         if constexpr (takesWholeLines) {
             const std::string_view text = source.buffered().substr(0, kWholeLinesPiece);
             const std::size_t taken = core.wholeLines(text, sink.out(), sink.recordEnds());
@@ -190,7 +198,7 @@ RunEnd runLines(SourceChannel &source, Core &core, Sink &sink, Pacer &pacer)
                     return RunEnd::SinkFailed;
                 if (stopSignal() != 0)
                     return sink.end() ? RunEnd::Stopped : RunEnd::SinkFailed;
-                pauseOwed = pacer.due(source.offset() - before);
+                pauseOwed = pacer.due(read());
                 continue;
             }
         }
@@ -226,7 +234,7 @@ RunEnd runLines(SourceChannel &source, Core &core, Sink &sink, Pacer &pacer)
         // A stop signal ends the run here, with every whole record handed on.
         if (stopSignal() != 0)
             return sink.end() ? RunEnd::Stopped : RunEnd::SinkFailed;
-        pauseOwed = pacer.due(source.offset() - before);
+        pauseOwed = pacer.due(read());
     }
     if (!sink.end())
         return RunEnd::SinkFailed;

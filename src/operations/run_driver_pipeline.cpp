@@ -126,6 +126,7 @@ void readChunks(Ring &ring, SourceChannel &source, std::size_t chunkBytes, bool 
                 break;
             c.size += n;
         }
+        c.sourceEnd = source.sourceOffset();
         if (std::exchange(skipLf, false) && c.size > 0 && c.in[0] == '\n')
             c.begin = 1;
         carried = 0;

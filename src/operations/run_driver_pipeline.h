@@ -36,6 +36,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace quendo {
@@ -121,6 +122,7 @@ struct Chunk
     bool serial = false; // no cut in it: it and the rest go through one core
     std::int64_t before = 0; // what the core counts, before the chunk
     std::int64_t reported = 0; // what its core's closing line counts, in the chunk
+    std::size_t sourceEnd = 0; // the bytes of the file read once it was filled
     std::string out;
     std::vector<std::size_t> ends; // the line-wise records' ends in out
     std::exception_ptr failure;
@@ -312,6 +314,7 @@ RunEnd runRest(SourceChannel &source, Core &core, const Chunk &c, Sink &sink, Pa
         return runChunks(source, core, sink, pacer);
     } else {
         // The chunk begins a line that it does not end.
+        const std::size_t from = source.sourceOffset();
         core.beginLine(sink.out());
         sink.lineRead(text);
         core.feedLine(text, sink.out());
@@ -330,6 +333,7 @@ RunEnd runRest(SourceChannel &source, Core &core, const Chunk &c, Sink &sink, Pa
         core.endLine(sink.out());
         if (!sink.endRecord())
             return RunEnd::SinkFailed;
+        pacer.due(source.sourceOffset() - from);
         if (stopSignal() != 0)
             return sink.end() ? RunEnd::Stopped : RunEnd::SinkFailed;
         return runLines(source, core, sink, pacer);
@@ -374,6 +378,9 @@ RunEnd runPipelined(SourceChannel &source, std::size_t size, Make &&make, Sink &
     } catch (const std::bad_alloc &) {
         return alone();
     }
+    // The pacer counts the bytes of the file, which a UTF-16 source's chunks are not; taken
+    // before the reader runs, which alone uses the source then.
+    std::size_t counted = source.sourceOffset();
     Threads threads(*ring);
     bool started = true;
     for (unsigned i = 0; i < workers && started; ++i)
@@ -399,8 +406,10 @@ RunEnd runPipelined(SourceChannel &source, std::size_t size, Make &&make, Sink &
             threads.stop();
             std::rethrow_exception(c.failure);
         }
+        const std::size_t work = c.sourceEnd - std::exchange(counted, c.sourceEnd);
         if (c.serial) {
             threads.stop();
+            pacer.due(work);
             Core core = make();
             Edges::start(core, c.before);
             const std::int64_t reportedBefore = reportedOf(core);
@@ -410,7 +419,8 @@ RunEnd runPipelined(SourceChannel &source, std::size_t size, Make &&make, Sink &
         }
         reported += c.reported;
         handOver<Edges::kLines>(c, sink);
-        const std::size_t work = c.size;
+        if (c.last)
+            pacer.due(work);
         if constexpr (Edges::kLines) {
             if (!sink.recordsEnded())
                 return RunEnd::SinkFailed;

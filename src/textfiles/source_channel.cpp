@@ -80,6 +80,7 @@ void SourceChannel::close()
     m_raw.clear();
     m_rawPos = 0;
     m_rawEnd = false;
+    m_sourceDecoded = m_sourceAtBuffer = m_sourceAtEnd = 0;
 }
 
 void SourceChannel::decodeUtf16(bool little)
@@ -92,6 +93,7 @@ void SourceChannel::decodeUtf16(bool little)
     m_offset += m_pos;
     m_len = m_pos = 0;
     m_eof = false;
+    m_sourceDecoded = m_sourceAtBuffer = m_sourceAtEnd = m_offset;
 }
 
 std::size_t SourceChannel::decodeFile(char *to, std::size_t count)
@@ -104,6 +106,7 @@ std::size_t SourceChannel::decodeFile(char *to, std::size_t count)
                 m_rawPos, std::min(piece, m_raw.size() - m_rawPos));
             const char *end = m_decoder->decode(bytes, to);
             m_rawPos += bytes.size();
+            m_sourceDecoded += bytes.size();
             if (m_rawPos == m_raw.size()) {
                 m_raw.clear();
                 m_rawPos = 0;
@@ -146,7 +149,9 @@ bool SourceChannel::fill()
                 : decltype(m_buffer)(new (std::align_val_t(4096)) char[kBufferSize]);
         m_offset += m_len;
         m_pos = 0;
+        m_sourceAtBuffer = m_sourceDecoded;
         m_len = readFile(m_buffer.get(), kBufferSize);
+        m_sourceAtEnd = m_sourceDecoded;
         if (m_len == 0)
             return false;
         if (m_skipLf) {
@@ -189,6 +194,7 @@ std::string_view SourceChannel::peek(std::size_t count)
         return {};
     count = std::min(count, kBufferSize);
     if (m_len - m_pos < count && m_pos > 0) {
+        m_sourceAtBuffer = sourceOffset();
         std::memmove(m_buffer.get(), m_buffer.get() + m_pos, m_len - m_pos);
         m_offset += m_pos;
         m_len -= m_pos;
@@ -201,6 +207,7 @@ std::string_view SourceChannel::peek(std::size_t count)
         if (n == 0)
             break;
         m_len += n;
+        m_sourceAtEnd = m_sourceDecoded;
     }
     while (!m_decoder && m_len - m_pos < count && !m_eof) {
         const ssize_t n = ::read(m_fd, m_buffer.get() + m_len, kBufferSize - m_len);

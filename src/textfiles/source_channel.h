@@ -92,6 +92,17 @@ public:
     const std::optional<FileIdentity> &identity() const { return m_identity; }
     // Bytes handed out so far.
     std::size_t offset() const { return m_offset + m_pos; }
+    // Bytes of the file that what was handed out so far came from: offset() but for a UTF-16
+    // source, whose form is spread evenly over the bytes it was decoded from, a buffer at a
+    // time; all of the file once its end is reached.
+    std::size_t sourceOffset() const
+    {
+        if (!m_decoder)
+            return offset();
+        if (m_len == 0)
+            return m_sourceAtBuffer;
+        return m_sourceAtBuffer + (m_sourceAtEnd - m_sourceAtBuffer) * m_pos / m_len;
+    }
 
 private:
     bool fill();
@@ -149,6 +160,8 @@ private:
     std::string m_raw; // the source's bytes read ahead, before their form
     std::size_t m_rawPos = 0;
     bool m_rawEnd = false; // the source has ended; only the decoder's end is left
+    std::size_t m_sourceDecoded = 0; // the file's bytes before m_raw's that are decoded already
+    std::size_t m_sourceAtBuffer = 0, m_sourceAtEnd = 0; // of the buffer's first and last byte
 };
 
 } // namespace quendo

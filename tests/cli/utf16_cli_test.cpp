@@ -5,11 +5,13 @@
 // sources against the plain rules, UTF-32 refused however it ends.
 #include "reference.h"
 #include "run_cli.h"
+#include "sanitizers.h"
 #include "temp_dir.h"
 #include "typed_sources.h"
 #include "utf16_cases.h"
 
 #include <gtest/gtest.h>
+#include <regex>
 
 using namespace quendo;
 using namespace quendo::testing;
@@ -168,4 +170,64 @@ TEST(Utf16Cli, ALargeSourceGivesTheBytesOfThePipe)
     // And the numbering is the plain rule's.
     const CliResult numbered = runCli({ "number", "-q", "-", "-o", "-" }, kLeMark + le(u"a\rb\r"));
     EXPECT_EQ(numbered.out, kLeMark + le(u"1:\ta\r\n\r\n2:\tb\r\n\r\n"));
+}
+
+// The bar of a large UTF-16 source counts the file's own bytes, not those of the UTF-8 form it
+// is read through: half of them for Latin text, one and a half for Han. It ends at 100%, never
+// going back, on several threads and on one (under a limit of address space), where chunks are
+// cut and where one line or one run of characters without an ASCII byte fills them.
+TEST(Utf16Cli, TheBarOfALargeSourceEndsAtAHundredPercent)
+{
+    auto repeated = [](std::u16string_view piece) {
+        std::u16string text;
+        while (text.size() * 2 < (9u << 20))
+            text += piece;
+        return kLeMark + le(text);
+    };
+    // A line-wise operation pauses between lines only: a source of one line shows no bar there.
+    const struct
+    {
+        const char *what;
+        std::string bytes;
+        std::vector<const char *> operations;
+    } sources[] = {
+        { "Latin lines", repeated(u"riga di testo\r\n"), { "unix", "number" } },
+        { "Han lines", repeated(u"中文字符\r\n"), { "unix", "number" } },
+        { "Han, one line", repeated(u"中文字符"), { "unix" } },
+        { "a line longer than a chunk, then lines",
+            repeated(u"testo").substr(0, 3u << 20) + repeated(u"\rriga").substr(2),
+            { "unix", "number" } },
+    };
+    const std::regex frame("\rquendo-cli: a\\.txt +([0-9]+)%");
+    TempDir dir;
+    for (const auto &[what, bytes, operations] : sources) {
+        dir.write("a.txt", bytes);
+        for (const char *operation : operations) {
+            for (const bool oneThread : { false, true }) {
+                SCOPED_TRACE(
+                    std::string(what) + ", " + operation + (oneThread ? ", one thread" : ""));
+                if (oneThread && kUnderAddressSanitizer)
+                    continue; // its shadow memory cannot live within the limit
+                CliCall call;
+                call.cwd = dir.path();
+                call.args = { operation, "-o", "new.txt", "a.txt" };
+                call.stderrTerminal = true;
+                if (oneThread)
+                    call.memoryLimit = 256u << 20;
+                const CliResult r = runCli(call);
+                ASSERT_EQ(r.status, 0) << r.err;
+                const std::size_t cleared = r.err.find("\r\033[K");
+                ASSERT_NE(cleared, std::string::npos) << r.err;
+                const std::string bar = r.err.substr(0, cleared);
+                std::vector<int> shown;
+                for (auto at = std::sregex_iterator(bar.begin(), bar.end(), frame);
+                     at != std::sregex_iterator(); ++at)
+                    shown.push_back(std::stoi((*at)[1]));
+                ASSERT_FALSE(shown.empty()) << r.err;
+                EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << r.err;
+                EXPECT_EQ(shown.back(), 100) << r.err;
+                std::filesystem::remove(dir.path("new.txt"));
+            }
+        }
+    }
 }

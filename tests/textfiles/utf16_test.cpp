@@ -126,3 +126,62 @@ TEST(Utf16, TheChannelReadsTheFormAcrossItsReads)
     EXPECT_EQ(channel.oddByte(), 0x0A);
     EXPECT_FALSE(channel.failed());
 }
+
+// The bytes of the file that the form read so far came from, which the command line's bar
+// counts: exactly two a character for ASCII text, never going back nor past the file for any
+// text, and the whole file at its end, however the form is taken.
+TEST(Utf16, TheChannelTellsTheFileBytesItsFormCameFrom)
+{
+    using Reader = std::size_t (*)(SourceChannel &);
+    const std::pair<const char *, Reader> readers[] = {
+        { "lines",
+            [](SourceChannel &c) {
+                std::string line;
+                c.readLine(line);
+                return line.size();
+            } },
+        { "buffered",
+            [](SourceChannel &c) {
+                const std::size_t n = std::min<std::size_t>(c.buffered().size(), 70001);
+                c.consume(n);
+                return n;
+            } },
+        { "copied",
+            [](SourceChannel &c) {
+                char to[50000];
+                return c.readInto(to, sizeof to);
+            } },
+    };
+    std::string ascii, mixed;
+    for (int i = 0; ascii.size() < (3u << 20); ++i) {
+        ascii += le(u"riga " + std::u16string(std::size_t(i % 97), u'x') + u"\r\n");
+        mixed += le(i % 2 ? u"città 😀\r\n" : u"中文\r");
+    }
+    mixed += "\x0A";
+    TempDir dir;
+    for (const auto &[what, read] : readers) {
+        for (const std::string *text : { &ascii, &mixed }) {
+            SCOPED_TRACE(std::string(what) + (text == &ascii ? ", ASCII" : ", mixed"));
+            const std::string path = dir.write("wide.txt", kLeMark + *text);
+            SourceChannel channel;
+            ASSERT_TRUE(channel.open(path));
+            ASSERT_TRUE(channel.peek(2).starts_with(kLeMark));
+            channel.consume(2);
+            channel.decodeUtf16(true);
+            channel.peek(1000); // a look ahead, as the judge of the encoding takes one
+            std::size_t last = channel.sourceOffset();
+            EXPECT_EQ(last, 2u);
+            while (!channel.atEnd()) {
+                read(channel);
+                const std::size_t now = channel.sourceOffset();
+                ASSERT_GE(now, last);
+                ASSERT_LE(now, text->size() + 2);
+                if (text == &ascii) {
+                    ASSERT_EQ(now, 2 + 2 * (channel.offset() - 2));
+                }
+                last = now;
+            }
+            EXPECT_EQ(channel.sourceOffset(), text->size() + 2);
+        }
+    }
+}
