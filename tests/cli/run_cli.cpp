@@ -118,8 +118,12 @@ CliResult runCli(const CliCall &call)
             && (!drain(out[0], result.out)
                 || result.out.size() >= call.stdoutReadBeforeClosing.value_or(SIZE_MAX)))
             closeFd(out[0]);
-        if (fds[2].revents && !drain(errFd, result.err))
-            closeFd(errFd);
+        if (fds[2].revents) {
+            if (!drain(errFd, result.err))
+                closeFd(errFd);
+            else if (call.onError)
+                call.onError(result.err);
+        }
     }
     int wstatus = 0;
     ::waitpid(pid, &wstatus, 0);

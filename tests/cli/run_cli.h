@@ -3,6 +3,7 @@
 
 #pragma once
 // Runs the built quendo-cli as a child process, with its input, outputs and limits arranged.
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/resource.h>
@@ -20,6 +21,9 @@ struct CliCall
     // The reader of the standard output goes away once it has read this many bytes.
     std::optional<std::size_t> stdoutReadBeforeClosing;
     bool stderrTerminal = false; // the standard error is a terminal
+    // Called with all of the standard error so far each time more of it has come, while the
+    // program runs: a test can answer what it shows.
+    std::function<void(const std::string &)> onError;
     rlim_t fileSizeLimit = RLIM_INFINITY; // with SIGXFSZ ignored, writes past it fail
     rlim_t memoryLimit = RLIM_INFINITY; // address space
     rlim_t openFilesLimit = RLIM_INFINITY; // descriptors

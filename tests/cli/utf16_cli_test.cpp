@@ -10,8 +10,11 @@
 #include "typed_sources.h"
 #include "utf16_cases.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <regex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quendo;
 using namespace quendo::testing;
@@ -230,4 +233,40 @@ TEST(Utf16Cli, TheBarOfALargeSourceEndsAtAHundredPercent)
             }
         }
     }
+}
+
+// The batch's bar adds up the files' own bytes: once a UTF-16 source is done it shows the whole
+// of its size read, while the batch's next source, a FIFO given no end yet, keeps the bar up.
+TEST(Utf16Cli, TheBatchBarCountsTheFilesOwnBytes)
+{
+    TempDir dir;
+    std::u16string text;
+    while (text.size() < 200000)
+        text += u"riga di testo\r\n";
+    dir.write("a.txt", kLeMark + le(text));
+    const std::string fifo = dir.path("attesa");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    int writer = ::open(fifo.c_str(), O_RDWR | O_CLOEXEC); // the FIFO's end, held until then
+    ASSERT_GE(writer, 0);
+    const std::regex oneDone("1 di 2 file, ([^\r]+) di ([^\r]+)\r");
+    std::string read, total;
+    CliCall call;
+    call.cwd = dir.path();
+    call.args = { "unix", "-j", "2", "a.txt", "attesa" };
+    call.stderrTerminal = true;
+    call.onError = [&](const std::string &err) {
+        std::smatch shown;
+        if (writer >= 0 && std::regex_search(err, shown, oneDone)) {
+            read = shown[1];
+            total = shown[2];
+            ::close(writer);
+            writer = -1;
+        }
+    };
+    const CliResult r = runCli(call);
+    if (writer >= 0)
+        ::close(writer);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(total, "400,0 kB") << r.err;
+    EXPECT_EQ(read, total) << r.err;
 }
