@@ -18,8 +18,9 @@ namespace {
 // a high surrogate that its end cuts is paired where whole is false.
 bool plainUtf16(std::string_view sample, bool little, bool whole)
 {
+    // A whole source of odd length is its units and the stray byte after them.
     if (whole && sample.size() % 2 != 0)
-        return false;
+        sample.remove_suffix(1);
     const std::size_t units = sample.size() / 2;
     auto at = [&](std::size_t u) {
         const auto a = static_cast<unsigned char>(sample[2 * u]);

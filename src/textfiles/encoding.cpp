@@ -251,8 +251,6 @@ std::optional<WideSource> wideSourceOf(std::string_view start)
         if (wide.unit != 2 || sample.substr(0, 2) != wide.mark)
             continue;
         const std::string_view text = sample.substr(2, (sample.size() - 2) / 2 * 2);
-        if (sample.size() == 3)
-            continue;
         if (validWide(text, 2, wide.little, whole))
             return found(wide, true);
         const Units16 seen = units16(text, wide.little);
@@ -264,12 +262,20 @@ std::optional<WideSource> wideSourceOf(std::string_view start)
         for (const Wide &wide : kWide)
             if (wide.name == *name)
                 return found(wide, false);
-    // Whole UTF-32 units and a few stray bytes after them.
+    // Whole UTF-32 units and a few stray bytes after them, or whole UTF-16 units and the odd
+    // byte that `echo >> f` adds.
     if (whole && sample.size() % 4 != 0) {
         const std::optional<std::string_view> name
             = byPattern(sample.substr(0, sample.size() / 4 * 4), true);
         for (const Wide &wide : kWide)
             if (wide.unit == 4 && name == wide.name)
+                return found(wide, false);
+    }
+    if (whole && sample.size() % 2 != 0) {
+        const std::optional<std::string_view> name
+            = byPattern(sample.substr(0, sample.size() - 1), true);
+        for (const Wide &wide : kWide)
+            if (wide.unit == 2 && name == wide.name)
                 return found(wide, false);
     }
     return std::nullopt;
