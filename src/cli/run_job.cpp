@@ -15,6 +15,7 @@
 #include "operations/run_driver.h"
 #include "operations/run_driver_pipeline.h"
 #include "operations/stop_signals.h"
+#include "textfiles/case_fold.h"
 #include "textfiles/commit_batch.h"
 #include "textfiles/destination_rule.h"
 #include "textfiles/judge_ranges.h"
@@ -24,6 +25,7 @@
 #include "textfiles/utf8.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -69,12 +71,24 @@ bool encodingMatters(const Options &options, SourceChannel &src)
     case EncodingUse::Mark:
         return mark;
     case EncodingUse::MarkAndInputs:
-        return mark || beyondAscii(options.terminator) || beyondAscii(options.length)
-            || beyondAscii(options.find) || beyondAscii(options.replacement);
-    case EncodingUse::Characters:
+    case EncodingUse::MarkInputsAndFolds:
         break;
+    case EncodingUse::Characters:
+        return true;
     }
-    return true;
+    if (mark || beyondAscii(options.terminator) || beyondAscii(options.length)
+        || beyondAscii(options.find) || beyondAscii(options.replacement))
+        return true;
+    // In UTF-8 the Kelvin sign is detected as a k and the long s as an s; in the code page
+    // their bytes are no letter.
+    const auto foldsFromWide = [](const std::optional<TypedText> &typed) {
+        return typed && std::any_of(typed->text.begin(), typed->text.end(), [](char c) {
+            return kAsciiFoldsOfWide.find(char(std::tolower(static_cast<unsigned char>(c))))
+                != std::string_view::npos;
+        });
+    };
+    return rowOf(options.operation).encodingUse == EncodingUse::MarkInputsAndFolds
+        && foldsFromWide(options.find);
 }
 
 // Runs the job as feedJob does; a regular file named alone in its call (overlap) on several

@@ -62,6 +62,9 @@ enum class EncodingUse {
     None, // every byte is handled alike in both, a byte-order mark included
     Mark, // only where a byte-order mark goes
     MarkAndInputs, // that, or an input beyond ASCII (an ASCII byte is never part of a sequence)
+    // Those, or a find text with a letter that a character beyond ASCII folds to (k, s): the
+    // lines in which it is detected, which the run's closing line counts.
+    MarkInputsAndFolds,
     Characters, // it counts or compares characters
 };
 
@@ -145,7 +148,7 @@ inline constexpr std::array<OperationRow, 6> kOperations = { {
         .cliSummary = "trova e sostituisce in ogni riga",
         .write = WriteMode::Append,
         .inputs = kFind | kReplacement,
-        .encodingUse = EncodingUse::Characters,
+        .encodingUse = EncodingUse::MarkInputsAndFolds,
         .core = CoreMaker<FindReplaceCore> { [](const OperationInputs &inputs, Encoding encoding) {
             return FindReplaceCore(inputs.find, inputs.replacement, encoding);
         } } },

@@ -166,6 +166,45 @@ TEST(Utf8Cli, AFileIsJudgedWholeAtEverySizeAroundAMebibyte)
     }
 }
 
+TEST(Utf8Cli, AnAsciiFindTextCountsAndWritesAsInTheJudgedEncoding)
+{
+    // In UTF-8 the Kelvin sign is detected as a k and the long s as an s, in either case; in
+    // the code page their bytes are no letter. The mark goes first only into a new file.
+    const std::string kBom = "\xEF\xBB\xBF";
+    const struct
+    {
+        const char *name;
+        std::string find;
+        std::string source;
+        std::optional<std::string> before;
+        std::string destination;
+        std::string err;
+    } cases[] = {
+        { "k finds the Kelvin sign", "ok", "o\u212A\r\nok\r\nx", std::nullopt,
+            "o\u212A\r\n#\r\nx\r\n", "Linee analizzate: 2\n" },
+        { "K finds it too", "K", "\u212A", std::nullopt, "\u212A\r\n", "Linee analizzate: 1\n" },
+        { "s finds the long s", "s", "\u017F\r\ns", std::nullopt, "\u017F\r\n#\r\n",
+            "Linee analizzate: 2\n" },
+        { "S finds it too", "AS", "a\u017F", std::nullopt, "a\u017F\r\n", "Linee analizzate: 1\n" },
+        { "other letters alike in both", "alpha", "ALPHA \u212A\r\nalpha\r\nè", std::nullopt,
+            "ALPHA \u212A\r\n#\r\nè\r\n", "Linee analizzate: 2\n" },
+        { "the code page", "ok", "o\xE2\x84\r\nOK", std::nullopt, "o\xE2\x84\r\nOK\r\n",
+            "Linee analizzate: 1\n" },
+        { "the mark of a source appended after a line", "alpha", kBom + "alpha", "x\r\n",
+            "x\r\n#\r\n", "Linee analizzate: 1\n" },
+        { "the mark first in a new file", "alpha", kBom + "alpha", std::nullopt, kBom + "#\r\n",
+            "Linee analizzate: 1\n" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> args = { "replace", "-f", c.find, "-r", "#", "a.txt" };
+        const Result r = runIn(args, c.source, c.before);
+        EXPECT_EQ(r.cli.status, 0) << r.cli.err;
+        EXPECT_EQ(r.destination, c.destination);
+        EXPECT_EQ(r.cli.err, c.err);
+    }
+}
+
 TEST(Utf8Cli, TheHelpSaysHowTheEncodingIsChosen)
 {
     const CliResult help = runCli({ "--help" });
