@@ -9,12 +9,9 @@ bool Utf16Output::write(std::string_view bytes, const RecordEnds &recordEnds)
 {
     m_ends.clear();
     // A record ends with its CR LF, never within a character: its end has its place in the
-    // UTF-16 too.
-    // The odd byte's value is asked for only where it stands, at the source's end: a source
-    // read on another thread has been read to its end by then.
-    const std::optional<unsigned char> odd
-        = bytes.find(static_cast<char>(kOddByte)) != std::string_view::npos ? m_source.oddByte()
-                                                                            : std::nullopt;
+    // UTF-16 too. The odd byte's value is asked for only where the encoder meets it, at the
+    // source's end: a source read on another thread has been read to its end by then.
+    const Utf16Encoder::OddByteOf odd = [this] { return m_source.oddByte(); };
     // Grown, never filled: each write overwrites what it hands on.
     if (const std::size_t room = m_encoder.room(bytes.size()); room > m_roomSize) {
         m_room = std::make_unique_for_overwrite<char[]>(room);

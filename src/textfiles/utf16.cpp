@@ -587,9 +587,14 @@ void Utf16Encoder::encode(std::string_view in, std::string &out,
     out.resize(std::size_t(w - out.data()));
 }
 
-char *Utf16Encoder::encode(std::string_view in, char *const start,
-    std::optional<unsigned char> oddByte, std::span<const std::size_t> marks,
-    std::vector<std::size_t> &placed)
+char *Utf16Encoder::encode(std::string_view in, char *w, std::optional<unsigned char> oddByte,
+    std::span<const std::size_t> marks, std::vector<std::size_t> &placed)
+{
+    return encode(in, w, OddByteOf([oddByte] { return oddByte; }), marks, placed);
+}
+
+char *Utf16Encoder::encode(std::string_view in, char *const start, const OddByteOf &oddByte,
+    std::span<const std::size_t> marks, std::vector<std::size_t> &placed)
 {
     std::string joined;
     // Marks count from in's start, after what was carried.
@@ -665,7 +670,10 @@ char *Utf16Encoder::encode(std::string_view in, char *const start,
                 m_carry.assign(reinterpret_cast<const char *>(p), std::size_t(end - p));
                 break;
             }
-            *w++ = *p == kOddByte && oddByte ? static_cast<char>(*oddByte) : static_cast<char>(*p);
+            std::optional<unsigned char> odd;
+            if (*p == kOddByte)
+                odd = oddByte();
+            *w++ = odd ? static_cast<char>(*odd) : static_cast<char>(*p);
             ++p;
             continue;
         }

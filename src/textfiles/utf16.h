@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -95,6 +96,11 @@ public:
     // The same into w, which has room(in.size()) bytes, the marks placed from w; returns the end
     // of what was written.
     char *encode(std::string_view in, char *w, std::optional<unsigned char> oddByte,
+        std::span<const std::size_t> marks, std::vector<std::size_t> &placed);
+    // Where the value of the odd byte comes from: asked for only when the form holds the byte,
+    // at the source's end, so that no pass looks for it beforehand.
+    using OddByteOf = std::function<std::optional<unsigned char>()>;
+    char *encode(std::string_view in, char *w, const OddByteOf &oddByte,
         std::span<const std::size_t> marks, std::vector<std::size_t> &placed);
     // The form has ended: what still waits goes out byte for byte.
     void finish(std::string &out);
