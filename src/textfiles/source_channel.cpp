@@ -137,6 +137,46 @@ std::size_t SourceChannel::decodeFile(char *to, std::size_t count)
     return 0;
 }
 
+std::size_t SourceChannel::readUtf16Into(char *to, std::size_t count)
+{
+    std::size_t n = 0;
+    if (m_rawPos < m_raw.size()) {
+        n = std::min(count, m_raw.size() - m_rawPos);
+        std::memcpy(to, m_raw.data() + m_rawPos, n);
+        m_rawPos += n;
+        if (m_rawPos == m_raw.size()) {
+            m_raw.clear();
+            m_rawPos = 0;
+        }
+    } else {
+        while (count > 0 && !m_rawEnd && !m_eof) {
+            const ssize_t got = ::read(m_fd, to, count);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                // As a decoded read's error: the source ends there, what waits in the decoder
+                // never handed out.
+                m_error.error = errno;
+                m_eof = true;
+            }
+            m_rawEnd = got <= 0;
+            n = got > 0 ? std::size_t(got) : 0;
+            break;
+        }
+    }
+    // The file's bytes taken count as read, none of them buffered.
+    m_sourceDecoded += n;
+    m_sourceAtBuffer = m_sourceAtEnd = m_sourceDecoded;
+    return n;
+}
+
+void SourceChannel::unreadUtf16(std::string_view bytes)
+{
+    m_raw.insert(m_rawPos, bytes.data(), bytes.size());
+    m_sourceDecoded -= bytes.size();
+    m_sourceAtBuffer = m_sourceAtEnd = m_sourceDecoded;
+}
+
 bool SourceChannel::fill()
 {
     while (m_pos >= m_len) {

@@ -82,6 +82,16 @@ public:
         return m_decoder ? m_decoder->oddByte() : std::nullopt;
     }
 
+    // A UTF-16 source of which no form has been read yet, not even to look at: its own bytes can
+    // be taken, undecoded, by readUtf16Into.
+    bool utf16Undecoded() const { return m_decoder && m_len == 0 && !m_eof; }
+    // Takes the source's own next bytes into to, at most count of them, while utf16Undecoded()
+    // held before the first of these calls. 0 only at the end of the source or on a read error.
+    std::size_t readUtf16Into(char *to, std::size_t count);
+    // Gives back the bytes that readUtf16Into took last, ahead of what it has not taken: the
+    // source is decoded from their start on, as if they had never been taken.
+    void unreadUtf16(std::string_view bytes);
+
     bool failed() const { return m_error.error != 0; }
     const FileError &error() const { return m_error; }
     // The file's size when it was opened, or 0 when it has none (a FIFO, a device).

@@ -185,3 +185,46 @@ TEST(Utf16, TheChannelTellsTheFileBytesItsFormCameFrom)
         }
     }
 }
+
+// The file's own bytes, taken undecoded for workers that decode their chunks themselves, counted
+// as read; those given back are decoded from there on, as if never taken, to the odd byte.
+TEST(Utf16, TheChannelHandsOutItsOwnBytesAndTakesThemBack)
+{
+    std::string text;
+    for (int i = 0; text.size() < (3u << 20); ++i)
+        text += le(i % 2 ? u"città 😀\r\n" : u"中文\xD800\r");
+    text += "\x0A";
+    TempDir dir;
+    const std::string path = dir.write("wide.txt", kLeMark + text);
+    for (const std::size_t piece : { std::size_t(4096), std::size_t(70001) }) {
+        SCOPED_TRACE(piece);
+        SourceChannel channel;
+        ASSERT_TRUE(channel.open(path));
+        ASSERT_TRUE(channel.peek(2).starts_with(kLeMark));
+        channel.consume(2);
+        channel.decodeUtf16(true);
+        ASSERT_TRUE(channel.utf16Undecoded());
+        std::string taken(piece, '\0');
+        std::string raw;
+        while (raw.size() < (3u << 19)) {
+            const std::size_t n = channel.readUtf16Into(taken.data(), piece);
+            ASSERT_GT(n, 0u);
+            raw.append(taken, 0, n);
+            ASSERT_EQ(channel.sourceOffset(), 2 + raw.size());
+        }
+        EXPECT_TRUE(raw == text.substr(0, raw.size()));
+        // Given back from a unit's start: all that the last reads took and then some.
+        const std::size_t from = (raw.size() - 3 * piece) & ~std::size_t(1);
+        channel.unreadUtf16(std::string_view(raw).substr(from));
+        EXPECT_EQ(channel.sourceOffset(), 2 + from);
+        std::string form;
+        for (std::string_view b = channel.buffered(); !b.empty(); b = channel.buffered()) {
+            form += b;
+            channel.consume(b.size());
+        }
+        EXPECT_TRUE(form == decodeUtf16(text.substr(from), true));
+        EXPECT_EQ(channel.oddByte(), 0x0A);
+        EXPECT_EQ(channel.sourceOffset(), 2 + text.size());
+        EXPECT_FALSE(channel.failed());
+    }
+}
