@@ -4,7 +4,9 @@
 // UTF-16 read through the UTF-8 cores: any bytes decoded in any pieces give one form, which
 // written back in any pieces gives the same bytes, each record's end in its place; fixed-length
 // lines of the form never split a pair or an unpaired surrogate, and come back to the text, CR and
-// LF made spaces. Each block path that the processor runs gives the plain loops' bytes.
+// LF made spaces. Each block path that the processor runs gives the plain loops' bytes. Pieces
+// cut after an ASCII unit, as the chunks of a large source are cut, decoded each by a decoder of
+// its own give the same form; the odd byte's value is asked for where the form holds it only.
 #include "fuzz_support.h"
 #include "operations/fixed_length.h"
 #include "textfiles/utf16.h"
@@ -63,6 +65,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     expectEqual("decoded in pieces", form, parts);
     expect(decoder.oddByte().has_value() == (input.size() % 2 != 0), "the odd byte is not kept");
 
+    // Cut after ASCII units that the fuzzer's byte picks, each piece decoded afresh, the last one
+    // finished.
+    std::string cutForm;
+    std::size_t from = 0;
+    for (std::size_t at = 0; at + 2 <= input.size(); at += 2) {
+        const auto a = static_cast<unsigned char>(input[at]),
+                   b = static_cast<unsigned char>(input[at + 1]);
+        const unsigned unit = little ? unsigned(b) << 8 | a : unsigned(a) << 8 | b;
+        if (unit >= 0x80 || (at / 2 + data[1]) % 3 != 0)
+            continue;
+        cutForm += decodeUtf16(input.substr(from, at + 2 - from), little);
+        from = at + 2;
+    }
+    cutForm += decodeUtf16(input.substr(from), little);
+    expectEqual("decoded in pieces cut after ASCII units", form, cutForm);
+
     Utf16Encoder encoder(little);
     std::string back;
     forEachPart(
@@ -81,6 +99,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::string marked;
     marking.encode(form, marked, decoder.oddByte(), marks, placed);
     expectEqual("written back with marks", input, marked);
+    std::size_t asked = 0;
+    Utf16Encoder lazy(little);
+    std::string lazyBack(lazy.room(form.size()), '\0');
+    std::vector<std::size_t> lazyPlaced;
+    const Utf16Encoder::OddByteOf odd = [&] {
+        ++asked;
+        return decoder.oddByte();
+    };
+    lazyBack.resize(
+        std::size_t(lazy.encode(form, lazyBack.data(), odd, marks, lazyPlaced) - lazyBack.data()));
+    expectEqual("written back, the odd byte asked for", input, lazyBack);
+    expect(lazyPlaced == placed, "a record's end placed elsewhere with the odd byte asked for");
+    expect(asked == std::size_t(std::count(form.begin(), form.end(), static_cast<char>(kOddByte))),
+        "the odd byte's value asked for where the form does not hold it");
     for (std::size_t k = 0; k < marks.size(); ++k)
         expect(placed[k] == encodeUtf16(std::string_view(form).substr(0, marks[k]), little).size(),
             "a record's end placed elsewhere than its text ends");

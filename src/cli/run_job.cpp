@@ -109,15 +109,23 @@ RunEnd feed(const AnyCoreMaker &maker, const OperationInputs &inputs, Encoding e
                 // A UTF-16 source's chunks are its UTF-8 form, written back in its UTF-16.
                 Utf16Output utf16(out, encoding == Encoding::Utf16Le, src);
                 Output &to = isUtf16(encoding) ? static_cast<Output &>(utf16) : out;
+                // The workers encode a UTF-16 source's chunks: their outputs go to out as they
+                // are.
+                auto run = [&](auto &sink, std::int64_t &reported) {
+                    if (isUtf16(encoding))
+                        return runPipelinedUtf16<Core>(src, src.sizeHint(),
+                            encoding == Encoding::Utf16Le, make, sink, out, pacer, reported);
+                    return runPipelined<Core>(src, src.sizeHint(), make, sink, pacer, reported);
+                };
                 if constexpr (!PipelinedCore<Core>) {
                     return feedJob(maker, inputs, encoding, src, out, pacer, linesRead);
                 } else if constexpr (ChunkCore<Core>) {
                     ChunkOutput sink(to);
                     std::int64_t uncounted = 0;
-                    return runPipelined<Core>(src, src.sizeHint(), make, sink, pacer, uncounted);
+                    return run(sink, uncounted);
                 } else {
                     LineOutput sink(to);
-                    return runPipelined<Core>(src, src.sizeHint(), make, sink, pacer, linesRead);
+                    return run(sink, linesRead);
                 }
             }
         },

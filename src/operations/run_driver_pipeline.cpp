@@ -3,6 +3,7 @@
 
 #include "operations/run_driver_pipeline.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sys/resource.h>
 #include <utility>
@@ -103,8 +104,63 @@ void Ring::halt()
     m_counted.notify_all();
 }
 
-void readChunks(Ring &ring, SourceChannel &source, std::size_t chunkBytes, bool lines)
+namespace {
+
+unsigned unitAt(const char *p, bool little)
 {
+    const auto a = static_cast<unsigned char>(p[0]), b = static_cast<unsigned char>(p[1]);
+    return little ? unsigned(b) << 8 | a : unsigned(a) << 8 | b;
+}
+
+// Where a chunk of the bytes [first, end) is cut: after its last CR, with an LF right after it
+// (lines), else after its last ASCII byte; nullptr where there is none. In UTF-16 (wide, the
+// units' edges at first and end) the same by units. skipLf: the cut is a CR at the chunk's end,
+// so that an LF that begins the next chunk belongs to its line's end.
+const char *cutOf(const char *first, const char *end, bool lines, ChunkBytes bytes, bool &skipLf)
+{
+    if (bytes == ChunkBytes::Form) {
+        if (lines) {
+            const void *cr = ::memrchr(first, '\r', std::size_t(end - first));
+            if (!cr)
+                return nullptr;
+            const char *cut = static_cast<const char *>(cr) + 1;
+            if (cut == end)
+                skipLf = true;
+            else if (*cut == '\n')
+                ++cut;
+            return cut;
+        }
+        for (const char *p = end; p != first; --p)
+            if (static_cast<unsigned char>(p[-1]) < 0x80)
+                return p;
+        return nullptr;
+    }
+    const bool little = bytes == ChunkBytes::Utf16Le;
+    for (const char *p = end; p != first; p -= 2) {
+        const unsigned unit = unitAt(p - 2, little);
+        if (!lines && unit < 0x80)
+            return p;
+        if (lines && unit == '\r') {
+            if (p == end)
+                skipLf = true;
+            else if (unitAt(p, little) == '\n')
+                p += 2;
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void readChunks(
+    Ring &ring, SourceChannel &source, std::size_t chunkBytes, bool lines, ChunkBytes bytes)
+{
+    const bool wide = bytes != ChunkBytes::Form;
+    // Whole units in every chunk but the last, which takes the odd byte.
+    const std::size_t unit = wide ? 2 : 1;
+    if (wide)
+        chunkBytes = std::max<std::size_t>(chunkBytes & ~std::size_t(1), 2);
     std::size_t carriedFrom = 0, carried = 0; // the bytes past the last cut, in the last chunk
     bool skipLf = false; // the last chunk ends with a CR: an LF next belongs to its line's end
     for (std::uint64_t k = 0;; ++k) {
@@ -119,16 +175,21 @@ void readChunks(Ring &ring, SourceChannel &source, std::size_t chunkBytes, bool 
         c.before = c.reported = 0;
         c.out.clear();
         c.ends.clear();
+        c.wideSize = 0;
         c.failure = nullptr;
         while (c.size < chunkBytes) {
-            const std::size_t n = source.readInto(c.in.get() + c.size, chunkBytes - c.size);
+            char *const to = c.in.get() + c.size;
+            const std::size_t n = wide ? source.readUtf16Into(to, chunkBytes - c.size)
+                                       : source.readInto(to, chunkBytes - c.size);
             if (n == 0)
                 break;
             c.size += n;
         }
         c.sourceEnd = source.sourceOffset();
-        if (std::exchange(skipLf, false) && c.size > 0 && c.in[0] == '\n')
-            c.begin = 1;
+        if (std::exchange(skipLf, false) && c.size >= unit
+            && (wide ? unitAt(c.in.get(), bytes == ChunkBytes::Utf16Le) : unsigned(c.in[0]))
+                == '\n')
+            c.begin = unit;
         carried = 0;
         if (c.size < chunkBytes) {
             c.last = true;
@@ -136,23 +197,8 @@ void readChunks(Ring &ring, SourceChannel &source, std::size_t chunkBytes, bool 
             ring.filled(k);
             return;
         }
-        const char *const first = c.in.get() + c.begin;
-        const char *cut = nullptr;
-        if (lines) {
-            if (const void *cr = ::memrchr(first, '\r', c.size - c.begin)) {
-                cut = static_cast<const char *>(cr) + 1;
-                if (cut == c.in.get() + c.size)
-                    skipLf = true;
-                else if (*cut == '\n')
-                    ++cut;
-            }
-        } else {
-            for (const char *p = c.in.get() + c.size; p != first; --p)
-                if (static_cast<unsigned char>(p[-1]) < 0x80) {
-                    cut = p;
-                    break;
-                }
-        }
+        const char *const cut
+            = cutOf(c.in.get() + c.begin, c.in.get() + c.size, lines, bytes, skipLf);
         if (!cut) {
             c.serial = true;
             ring.filled(k);

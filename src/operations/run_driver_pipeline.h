@@ -13,6 +13,10 @@
 //
 // A chunk without such a cut (a line longer than a chunk) ends the overlap there: it and the
 // rest of the source go through one core, the way runChunks and runLines take them.
+//
+// A UTF-16 source's chunks are its own bytes, cut at the same places between units; each worker
+// decodes its chunk into the UTF-8 form (utf16.h), runs its core on that and encodes the output
+// back into its UTF-16, so that the writer only writes.
 #include "operations/find_replace.h"
 #include "operations/fixed_length.h"
 #include "operations/line_numbering.h"
@@ -22,6 +26,7 @@
 #include "operations/unix_to_windows.h"
 #include "textfiles/record.h"
 #include "textfiles/source_channel.h"
+#include "textfiles/utf16.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -124,7 +129,10 @@ struct Chunk
     std::int64_t reported = 0; // what its core's closing line counts, in the chunk
     std::size_t sourceEnd = 0; // the bytes of the file read once it was filled
     std::string out;
-    std::vector<std::size_t> ends; // the line-wise records' ends in out
+    std::vector<std::size_t> ends; // the line-wise records' ends in out, or in wide
+    // A UTF-16 source's output, in its UTF-16: wideSize bytes, in room grown but never filled.
+    std::unique_ptr<char[]> wide;
+    std::size_t wideRoom = 0, wideSize = 0;
     std::exception_ptr failure;
 
     std::string_view text() const { return { in.get() + begin, size - begin }; }
@@ -170,9 +178,14 @@ private:
     bool m_halted = false;
 };
 
+// What the chunks hold: the bytes that the cores take, or a UTF-16 source's own bytes in one
+// byte order.
+enum class ChunkBytes { Form, Utf16Le, Utf16Be };
+
 // Fills the chunks from source until its end or a chunk without a cut. lines: chunks end
-// after a line's end, else after an ASCII byte.
-void readChunks(Ring &ring, SourceChannel &source, std::size_t chunkBytes, bool lines);
+// after a line's end, else after an ASCII byte (in UTF-16: a line end's unit, an ASCII unit).
+void readChunks(Ring &ring, SourceChannel &source, std::size_t chunkBytes, bool lines,
+    ChunkBytes bytes = ChunkBytes::Form);
 
 // The workers that a run of size bytes gets from shape: none where one thread does as well.
 unsigned workersFor(const PipelineShape &shape, std::size_t size);
@@ -250,31 +263,93 @@ void runWholeLines(
     }
 }
 
-template<class Core> void runChunk(Ring &ring, std::uint64_t k, Core &core)
+// Runs text, what chunk k holds for the core, through it into out and ends; false once halted.
+template<class Core>
+bool runText(Ring &ring, std::uint64_t k, Core &core, std::string_view text, std::string &out,
+    std::vector<std::size_t> &ends)
 {
     using Edges = ChunkEdges<Core>;
     Chunk &c = ring.at(k);
-    const std::string_view text = c.text();
     if constexpr (Edges::kCounts) {
         const std::optional<std::int64_t> before
             = ring.countBefore(k, c.serial ? 0 : Edges::count(core, text));
         if (!before)
-            return;
+            return false;
         c.before = *before;
     }
     if (c.serial)
-        return;
+        return true;
     try {
         Edges::start(core, c.before);
         const std::int64_t reportedBefore = reportedOf(core);
         if constexpr (Edges::kLines) {
-            runWholeLines(core, text, c.last && !c.readFailed, c.out, c.ends);
+            runWholeLines(core, text, c.last && !c.readFailed, out, ends);
         } else {
-            core.feed(text, c.out);
+            core.feed(text, out);
             if (c.last && !c.readFailed)
-                core.finish(c.out);
+                core.finish(out);
         }
         c.reported = reportedOf(core) - reportedBefore;
+    } catch (...) {
+        c.failure = std::current_exception();
+    }
+    return true;
+}
+
+template<class Core> void runChunk(Ring &ring, std::uint64_t k, Core &core)
+{
+    Chunk &c = ring.at(k);
+    runText(ring, k, core, c.text(), c.out, c.ends);
+}
+
+// What a worker keeps from one chunk of a UTF-16 source to the next: room for a chunk's form,
+// and the output that its core makes of it.
+struct Utf16Work
+{
+    std::unique_ptr<char[]> form;
+    std::string out;
+    std::vector<std::size_t> ends;
+};
+
+// Chunk k of a UTF-16 source: decoded, run, and its output encoded into c.wide, its records'
+// ends placed there.
+template<class Core>
+void runUtf16Chunk(Ring &ring, std::uint64_t k, Core &core, Utf16Work &work, bool little)
+{
+    Chunk &c = ring.at(k);
+    // Cut between units, never after a high surrogate: a decoder of its own reads what one
+    // reading the whole source would. Only the source's end meets an odd byte or a high
+    // surrogate left unpaired.
+    Utf16Decoder decoder(little);
+    std::string_view form;
+    if (!c.serial) {
+        char *w = decoder.decode(c.text(), work.form.get());
+        if (c.last && !c.readFailed)
+            w = decoder.finish(w);
+        form = std::string_view(work.form.get(), std::size_t(w - work.form.get()));
+    }
+    work.out.clear();
+    work.ends.clear();
+    if (!runText(ring, k, core, form, work.out, work.ends) || c.serial || c.failure)
+        return;
+    try {
+        // The end of the whole text's output, which its sink would add after the core's own.
+        if (!ChunkEdges<Core>::kLines && c.last && !c.readFailed)
+            work.out += kRecordEnd;
+        Utf16Encoder encoder(little);
+        if (const std::size_t room = encoder.room(work.out.size()); room > c.wideRoom) {
+            c.wide = std::make_unique_for_overwrite<char[]>(room);
+            c.wideRoom = room;
+        }
+        char *end = encoder.encode(work.out, c.wide.get(), decoder.oddByte(), work.ends, c.ends);
+        // A core's output ends with a whole character: nothing waits. Were it otherwise, what
+        // waits goes out byte for byte, as at the end of a run on one thread.
+        if (encoder.waiting()) {
+            std::string rest;
+            encoder.finish(rest);
+            end = std::copy(rest.begin(), rest.end(), end);
+        }
+        c.wideSize = std::size_t(end - c.wide.get());
     } catch (...) {
         c.failure = std::current_exception();
     }
@@ -340,17 +415,20 @@ RunEnd runRest(SourceChannel &source, Core &core, const Chunk &c, Sink &sink, Pa
     }
 }
 
-} // namespace pipeline
+// Where the encoded output of a UTF-16 source goes; none for the others.
+struct NoWideTarget
+{
+    bool write(std::string_view, const std::vector<std::size_t> &) { return true; }
+};
 
-// Runs source through cores that make() makes, as runChunks or runLines would with one of them,
-// on several threads where the source is large enough (size: what it holds) and the system
-// gives them; reported becomes the sum of what the cores' closing lines count.
-template<PipelinedCore Core, class Make, class Sink>
-RunEnd runPipelined(SourceChannel &source, std::size_t size, Make &&make, Sink &sink, Pacer &pacer,
-    std::int64_t &reported, const PipelineShape &shape = {})
+// runPipelined and runPipelinedUtf16: wide, where bytes says UTF-16, takes each chunk's output
+// as it is, and sink the rest of a source that a chunk without a cut leaves to one core.
+template<class Core, class Make, class Sink, class Wide>
+RunEnd runAll(SourceChannel &source, std::size_t size, Make &&make, Sink &sink, Wide &wide,
+    ChunkBytes bytes, Pacer &pacer, std::int64_t &reported, const PipelineShape &shape)
 {
     using Edges = ChunkEdges<Core>;
-    using namespace pipeline;
+    const bool utf16 = bytes != ChunkBytes::Form;
     auto alone = [&] {
         Core core = make();
         RunEnd end;
@@ -366,33 +444,48 @@ RunEnd runPipelined(SourceChannel &source, std::size_t size, Make &&make, Sink &
         return alone();
     std::optional<Ring> ring;
     std::vector<Core> cores;
+    std::vector<Utf16Work> utf16Work;
     try {
         ring.emplace(workers + 3, shape.chunk);
         cores.reserve(workers);
         for (unsigned i = 0; i < workers; ++i)
             cores.push_back(make());
+        if (utf16) {
+            utf16Work.resize(workers);
+            for (Utf16Work &work : utf16Work)
+                work.form = std::make_unique_for_overwrite<char[]>(Utf16Decoder::room(shape.chunk));
+        }
         // The room that a chunk's output takes made once here, where the core tells it, so
         // that the workers do not grow their outputs chunk after chunk.
-        if constexpr (requires { cores[0].outputRoom(shape.chunk); })
-            ring->reserveOutputs(cores[0].outputRoom(shape.chunk));
+        if constexpr (requires { cores[0].outputRoom(shape.chunk); }) {
+            if (!utf16)
+                ring->reserveOutputs(cores[0].outputRoom(shape.chunk));
+            for (Utf16Work &work : utf16Work)
+                work.out.reserve(cores[0].outputRoom(Utf16Decoder::room(shape.chunk)));
+        }
     } catch (const std::bad_alloc &) {
         return alone();
     }
-    // The pacer counts the bytes of the file, which a UTF-16 source's chunks are not; taken
+    // The pacer counts the bytes of the file, which a UTF-16 source's form is not; taken
     // before the reader runs, which alone uses the source then.
     std::size_t counted = source.sourceOffset();
     Threads threads(*ring);
     bool started = true;
+    const bool little = bytes == ChunkBytes::Utf16Le;
     for (unsigned i = 0; i < workers && started; ++i)
-        started = threads.start([&ring, core = &cores[i]] {
-            while (const std::optional<std::uint64_t> k = ring->take()) {
-                runChunk(*ring, *k, *core);
-                ring->done(*k);
-            }
-        });
+        started = threads.start(
+            [&ring, core = &cores[i], work = utf16 ? &utf16Work[i] : nullptr, little] {
+                while (const std::optional<std::uint64_t> k = ring->take()) {
+                    if (work)
+                        runUtf16Chunk(*ring, *k, *core, *work, little);
+                    else
+                        runChunk(*ring, *k, *core);
+                    ring->done(*k);
+                }
+            });
     // The reader last: until it runs, nothing of the source is taken.
-    started
-        = started && threads.start([&] { readChunks(*ring, source, shape.chunk, Edges::kLines); });
+    started = started
+        && threads.start([&] { readChunks(*ring, source, shape.chunk, Edges::kLines, bytes); });
     if (!started) {
         threads.stop();
         return alone();
@@ -406,45 +499,103 @@ RunEnd runPipelined(SourceChannel &source, std::size_t size, Make &&make, Sink &
             threads.stop();
             std::rethrow_exception(c.failure);
         }
+        const std::size_t from = counted;
         const std::size_t work = c.sourceEnd - std::exchange(counted, c.sourceEnd);
         if (c.serial) {
             threads.stop();
-            pacer.due(work);
             Core core = make();
             Edges::start(core, c.before);
             const std::int64_t reportedBefore = reportedOf(core);
-            const RunEnd end = runRest(source, core, c, sink, pacer);
+            RunEnd end;
+            if (utf16) {
+                // The channel decodes the chunk and the rest, as on one thread.
+                source.unreadUtf16(c.text());
+                pacer.due(source.sourceOffset() - from);
+                if constexpr (Edges::kLines)
+                    end = runLines(source, core, sink, pacer);
+                else
+                    end = runChunks(source, core, sink, pacer);
+            } else {
+                pacer.due(work);
+                end = runRest(source, core, c, sink, pacer);
+            }
             reported += reportedOf(core) - reportedBefore;
             return end;
         }
         reported += c.reported;
-        handOver<Edges::kLines>(c, sink);
-        if (c.last)
-            pacer.due(work);
-        if constexpr (Edges::kLines) {
-            if (!sink.recordsEnded())
+        if (utf16) {
+            const bool written = wide.write(std::string_view(c.wide.get(), c.wideSize), c.ends);
+            c.ends.clear();
+            if (!written)
                 return RunEnd::SinkFailed;
             if (c.last) {
-                if (!sink.end())
-                    return RunEnd::SinkFailed;
+                pacer.due(work);
                 return c.readFailed ? RunEnd::ReadFailed : RunEnd::Done;
+            }
+        } else {
+            handOver<Edges::kLines>(c, sink);
+            if (c.last)
+                pacer.due(work);
+        }
+        if constexpr (Edges::kLines) {
+            if (!utf16) {
+                if (!sink.recordsEnded())
+                    return RunEnd::SinkFailed;
+                if (c.last) {
+                    if (!sink.end())
+                        return RunEnd::SinkFailed;
+                    return c.readFailed ? RunEnd::ReadFailed : RunEnd::Done;
+                }
             }
             if (stopSignal() != 0)
                 return sink.end() ? RunEnd::Stopped : RunEnd::SinkFailed;
             if (pacer.due(work) && !pacer.pauseNow())
                 return RunEnd::Stopped;
         } else {
-            if (c.last && !c.readFailed)
-                return sink.end() ? RunEnd::Done : RunEnd::SinkFailed;
-            if (!sink.written())
-                return RunEnd::SinkFailed;
-            if (c.last)
-                return RunEnd::ReadFailed;
+            if (!utf16) {
+                if (c.last && !c.readFailed)
+                    return sink.end() ? RunEnd::Done : RunEnd::SinkFailed;
+                if (!sink.written())
+                    return RunEnd::SinkFailed;
+                if (c.last)
+                    return RunEnd::ReadFailed;
+            }
             if (!pacer.step(work) || stopSignal() != 0)
                 return RunEnd::Stopped;
         }
         ring->written(k);
     }
+}
+
+} // namespace pipeline
+
+// Runs source through cores that make() makes, as runChunks or runLines would with one of them,
+// on several threads where the source is large enough (size: what it holds) and the system
+// gives them; reported becomes the sum of what the cores' closing lines count.
+template<PipelinedCore Core, class Make, class Sink>
+RunEnd runPipelined(SourceChannel &source, std::size_t size, Make &&make, Sink &sink, Pacer &pacer,
+    std::int64_t &reported, const PipelineShape &shape = {})
+{
+    pipeline::NoWideTarget none;
+    return pipeline::runAll<Core>(source, size, std::forward<Make>(make), sink, none,
+        pipeline::ChunkBytes::Form, pacer, reported, shape);
+}
+
+// The same for a UTF-16 source that the channel decodes, in that byte order (little: LE): the
+// workers convert their chunks, and wide (write(bytes, recordEnds)) takes their outputs in
+// UTF-16 as they are; sink, which takes the form and encodes it, takes what one core runs
+// where the overlap ends. A channel that has decoded some of the source already goes the way
+// of runPipelined.
+template<PipelinedCore Core, class Make, class Sink, class Wide>
+RunEnd runPipelinedUtf16(SourceChannel &source, std::size_t size, bool little, Make &&make,
+    Sink &sink, Wide &wide, Pacer &pacer, std::int64_t &reported, const PipelineShape &shape = {})
+{
+    if (!source.utf16Undecoded())
+        return runPipelined<Core>(
+            source, size, std::forward<Make>(make), sink, pacer, reported, shape);
+    return pipeline::runAll<Core>(source, size, std::forward<Make>(make), sink, wide,
+        little ? pipeline::ChunkBytes::Utf16Le : pipeline::ChunkBytes::Utf16Be, pacer, reported,
+        shape);
 }
 
 } // namespace quendo

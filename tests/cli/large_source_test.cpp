@@ -5,6 +5,7 @@
 // the summary that the same source gives through a pipe, which is read one piece after another.
 #include "run_cli.h"
 #include "temp_dir.h"
+#include "utf16_cases.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -133,6 +134,68 @@ TEST(LargeSource, InUtf16IsToldByItsFirstBytes)
         ASSERT_EQ(file.status, 0) << op << ": " << file.err;
         EXPECT_TRUE(readFile(dir.path("new.txt")) == pipe.out) << op;
         std::filesystem::remove(dir.path("new.txt"));
+    }
+}
+
+// UTF-16 of about size bytes: lines of 32 bytes, and in the last 250 bytes or so before every
+// MiB of the text and the 64 after it a dense mix of surrogate pairs, unpaired surrogates, CR, LF
+// and characters beyond ASCII, so that the edges of the chunks fall among them; from 9 MiB on
+// (where there is room) a run of 1.5 MiB without an ASCII unit or a line end; an odd byte last.
+std::string utf16EdgesSource(std::size_t size, bool little)
+{
+    const std::u16string line = u"abcdefghijklmn\r\n";
+    const std::u16string dense = u"😀\xD800\r\nà\xDC00;\n\r";
+    std::u16string text;
+    auto fill = [&](std::size_t toBytes, std::u16string_view piece) {
+        for (std::size_t i = 0; 2 * text.size() < toBytes; ++i)
+            text += piece[i % piece.size()];
+    };
+    for (std::size_t edge = kMiB; edge <= size; edge += kMiB) {
+        // Each edge meets another unit of the mix.
+        fill(edge - 256 + 2 * (edge / kMiB % dense.size()), line);
+        fill(edge + 64, dense);
+        if (edge == 9 * kMiB && size > 11 * kMiB)
+            fill(edge + 3 * kMiB / 2, u"中文");
+    }
+    fill(size, line);
+    return quendo::testing::units(text, little) + "\x0A";
+}
+
+TEST(LargeSource, InUtf16GivesTheBytesOfThePipeWhereTheChunksEnd)
+{
+    struct Source
+    {
+        const char *name;
+        std::string bytes;
+    };
+    const Source sources[] = {
+        { "LE with its mark, 17 MiB", "\xFF\xFE" + utf16EdgesSource(17 * kMiB, true) },
+        { "BE without a mark, 9 MiB", utf16EdgesSource(9 * kMiB, false) },
+    };
+    const std::vector<std::vector<std::string>> operations = {
+        { "unix" },
+        { "ascii", "-t", ";" },
+        { "fixlen", "-n", "7" },
+        { "number" },
+        { "replace", "-f", "\xC3\xA0", "-r", "\xF0\x9F\x98\x80" },
+    };
+    for (const Source &s : sources) {
+        TempDir dir;
+        const std::string source = dir.write("a.txt", s.bytes);
+        for (const std::vector<std::string> &op : operations) {
+            const std::string what = op[0] + ", " + s.name;
+            std::vector<std::string> piped = op;
+            piped.insert(piped.end(), { "-", "-o", "-" });
+            const CliResult pipe = runCli(piped, s.bytes);
+            ASSERT_EQ(pipe.status, 0) << what << ": " << pipe.err;
+            std::vector<std::string> toFile = op;
+            toFile.insert(toFile.end(), { "-o", dir.path("new.txt"), source });
+            const CliResult file = runCli(toFile);
+            ASSERT_EQ(file.status, 0) << what << ": " << file.err;
+            EXPECT_EQ(file.err, pipe.err) << what;
+            EXPECT_TRUE(readFile(dir.path("new.txt")) == pipe.out) << what;
+            std::filesystem::remove(dir.path("new.txt"));
+        }
     }
 }
 
