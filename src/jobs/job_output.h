@@ -191,6 +191,9 @@ public:
     }
     void dropLine() { m_buffer.resize(m_ends.empty() ? 0 : m_ends.back()); }
     bool end() { return m_buffer.empty() || flush(); }
+    // A chunk's whole records, handed over in out() by several threads' run: written at once,
+    // since gathering them behind the last chunk's would copy them.
+    bool chunkHandedOver() { return m_buffer.empty() || flush(); }
 
 private:
     bool flush();

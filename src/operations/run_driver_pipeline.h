@@ -377,6 +377,16 @@ template<bool lines, class Sink> void handOver(Chunk &c, Sink &sink)
     }
 }
 
+// After handOver: a sink that can writes the chunk's records at once, from the buffer they
+// were made in; others as after any records.
+template<class Sink> bool chunkHandedOver(Sink &sink)
+{
+    if constexpr (requires { sink.chunkHandedOver(); })
+        return sink.chunkHandedOver();
+    else
+        return sink.recordsEnded();
+}
+
 // The rest of the source through one core, from the serial chunk c on.
 template<class Core, class Sink>
 RunEnd runRest(SourceChannel &source, Core &core, const Chunk &c, Sink &sink, Pacer &pacer)
@@ -539,7 +549,7 @@ RunEnd runAll(SourceChannel &source, std::size_t size, Make &&make, Sink &sink, 
         }
         if constexpr (Edges::kLines) {
             if (!utf16) {
-                if (!sink.recordsEnded())
+                if (!chunkHandedOver(sink))
                     return RunEnd::SinkFailed;
                 if (c.last) {
                     if (!sink.end())

@@ -17,6 +17,9 @@ namespace quendo {
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
+// A piece of whole records from this size on goes out from where it is when nothing waits in
+// the buffer: copying it there would cost about as much as writing it.
+constexpr std::size_t kDirectPiece = 64 << 10;
 
 } // namespace
 
@@ -76,8 +79,8 @@ bool AppendWriter::writeRecords(std::string_view bytes, const std::vector<std::s
     if (m_fd < 0 || failed())
         return false;
     // A large piece that finds the buffer empty goes out from where it is, up to its last whole
-    // record, as the buffer would have sent it: copying it first costs as much as the write.
-    if (m_buffer.empty() && bytes.size() >= kBufferSize && !recordEnds.empty()) {
+    // record, as the buffer would have sent it.
+    if (m_buffer.empty() && bytes.size() >= kDirectPiece && !recordEnds.empty()) {
         const std::size_t whole = recordEnds.back();
         if (!put(bytes.substr(0, whole), recordEnds))
             return false;

@@ -88,6 +88,66 @@ TEST(Append, LargePiecesKeepEveryByteOrTheWholeRecordsBeforeAFailure)
     }
 }
 
+// Appends stream to what path holds, in the pieces that begin at 0 and at each of cuts, each
+// with the ends of its records (ends: those of the stream), under a limit of the file's size
+// (0: none); whether every write and the close succeeded.
+bool appendInPieces(AppendWriter &writer, const std::string &path, std::string_view stream,
+    const std::vector<std::size_t> &ends, std::vector<std::size_t> cuts, rlim_t sizeLimit)
+{
+    std::optional<FileSizeLimit> limit;
+    if (sizeLimit != 0)
+        limit.emplace(sizeLimit);
+    cuts.insert(cuts.begin(), 0);
+    cuts.push_back(stream.size());
+    bool ok = writer.open(path);
+    for (std::size_t p = 0; ok && p + 1 < cuts.size(); ++p) {
+        std::vector<std::size_t> inPiece;
+        for (const std::size_t end : ends)
+            if (end > cuts[p] && end <= cuts[p + 1])
+                inPiece.push_back(end - cuts[p]);
+        ok = writer.writeRecords(stream.substr(cuts[p], cuts[p + 1] - cuts[p]), inPiece);
+    }
+    return writer.close() && ok;
+}
+
+TEST(Append, PiecesSmallerThanTheBufferKeepTheWholeRecordsBeforeAFailure)
+{
+    // 2,000 records of 100 bytes and the beginning of one more, cut into pieces above and below
+    // 64 KiB, whole or ending within a record.
+    std::string stream;
+    std::vector<std::size_t> ends;
+    for (int i = 0; i < 2000; ++i) {
+        stream += std::string(98, char('a' + i % 26)) + "\r\n";
+        ends.push_back(stream.size());
+    }
+    stream += "begun";
+    struct Case
+    {
+        const char *name;
+        std::vector<std::size_t> cuts; // where each piece after the first begins
+        rlim_t limit; // the largest the file may grow; 0 for none
+        std::size_t records; // the whole records kept
+    };
+    const Case cases[] = {
+        { "all of it", { 70'000, 100'000 }, 0, 2000 },
+        { "within a large first piece", { 70'000, 100'000 }, 5 + 35'050, 350 },
+        { "within what waits behind a small piece", { 70'000, 100'000 }, 5 + 150'050, 1500 },
+        { "within a first piece under 64 KiB", { 65'500 }, 5 + 35'050, 350 },
+        { "within the record a large piece began", { 80'003 }, 5 + 80'002, 800 },
+        { "the record a large piece began, ended", { 80'003 }, 0, 2000 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.write("d.txt", "old\r\n");
+        AppendWriter writer;
+        EXPECT_EQ(appendInPieces(writer, path, stream, ends, c.cuts, c.limit), c.limit == 0);
+        EXPECT_EQ(writer.recordsWritten(), std::int64_t(c.records));
+        const std::string kept = c.limit == 0 ? stream : stream.substr(0, c.records * 100);
+        EXPECT_TRUE(readFile(path) == "old\r\n" + kept) << readFile(path).size() << " bytes";
+    }
+}
+
 TEST(Append, ARunOfManyMegabytesIsSyncedWholeOrCutToItsWholeRecords)
 {
     // 24,000 records of 1,000 bytes, handed over in pieces of 1,500 records: the device's
