@@ -92,6 +92,9 @@ int main(int argc, char *argv[])
     // of the heap still goes back.
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    // One heap for every thread: what the threads that fill the views aside free is taken
+    // again by the window's thread, whose growing views would otherwise touch fresh memory.
+    mallopt(M_ARENA_MAX, 1);
     // Help and version need no display.
     for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
         if (!std::strcmp(argv[i], "-h") || !std::strcmp(argv[i], "--help")) {
