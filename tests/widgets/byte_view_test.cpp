@@ -6,10 +6,13 @@
 #include "qt_printers.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace quendo {
 namespace {
@@ -196,6 +199,112 @@ TEST(ByteViewTest, ALargeTextGoesInFromTheEventLoopWithWhatIsAppendedMeanwhileBe
     view.appendLater(text);
     EXPECT_TRUE(view.filling());
     EXPECT_EQ(view.bytes(), "primo\r\n" + text);
+}
+
+// A large text is shown once all of it is in: until then the view shows the text before it,
+// never a part of the new one.
+TEST(ByteViewTest, ALargeTextIsShownWhole)
+{
+    QByteArray text;
+    while (text.size() < (qsizetype(12) << 20))
+        text += "caff\xe8 riga\r\n";
+    ByteView view;
+    view.setBytes("prima\r\n");
+    const long before = view.SendScintilla(Sci::SCI_GETLENGTH);
+    view.setBytes(text);
+    std::vector<long> seen;
+    QTimer look;
+    look.setInterval(0);
+    QObject::connect(&look, &QTimer::timeout, &view,
+        [&] { seen.push_back(view.SendScintilla(Sci::SCI_GETLENGTH)); });
+    look.start();
+    QEventLoop loop;
+    QObject::connect(&view, &ByteView::filled, &loop, &QEventLoop::quit);
+    if (view.filling())
+        loop.exec();
+    look.stop();
+    const long whole = view.SendScintilla(Sci::SCI_GETLENGTH);
+    for (long length : seen)
+        EXPECT_TRUE(length == before || length == whole) << length << " of " << whole;
+    EXPECT_EQ(view.bytes(), text);
+}
+
+// A text of millions of lines is shown in part first and takes the rest from the event loop;
+// so does a view that grows with such a text. Nothing of it is lost or doubled, the display
+// breaks of a long run in the rest included, and the view keeps its place beyond the part.
+TEST(ByteViewTest, MillionsOfLinesGoInWhole)
+{
+    QByteArray text;
+    text.reserve(qsizetype(17) << 20);
+    for (int line = 0; line < 4'000'000; ++line)
+        text += "ab\r\n";
+    text += "caff\xe8 " + QByteArray(qsizetype(ByteView::kLongestShownLine) * 2, 'x');
+    const long lines = 4'000'000 + 3; // the last run is shown in three pieces
+
+    ByteView view;
+    view.setBytes(text);
+    EXPECT_EQ(view.bytes(), text);
+    EXPECT_EQ(view.SendScintilla(Sci::SCI_GETLINECOUNT), lines);
+
+    view.SendScintilla(Sci::SCI_SETSEL, 15'000'000, 15'000'004);
+    view.SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, 3'700'000);
+    ASSERT_EQ(view.SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE), 3'700'000);
+    view.reserveForAppend(text.size());
+    EXPECT_TRUE(view.filling());
+    view.appendLater("\r\nfine");
+    EXPECT_EQ(view.bytes(), text + "\r\nfine");
+    EXPECT_EQ(view.SendScintilla(Sci::SCI_GETLINECOUNT), lines + 1);
+    EXPECT_EQ(view.SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE), 3'700'000);
+    EXPECT_EQ(view.SendScintilla(Sci::SCI_GETSELECTIONSTART), 15'000'000);
+    EXPECT_EQ(view.SendScintilla(Sci::SCI_GETSELECTIONEND), 15'000'004);
+}
+
+// While a view that must grow copies its text aside, the user may type in it: every key
+// typed meanwhile is kept, where it was typed, and the text appended goes after it all.
+TEST(ByteViewTest, WhatIsTypedWhileTheViewGrowsIsKept)
+{
+    QByteArray text;
+    while (text.size() < (qsizetype(12) << 20))
+        text += "caff\xe8 riga\r\n";
+    struct Row
+    {
+        const char *name;
+        int waitMs; // the event loop's time between two keys
+    };
+    const Row table[] = { { "keys at once", 0 }, { "keys as the copy goes on", 2 } };
+    for (const Row &row : table) {
+        SCOPED_TRACE(row.name);
+        ByteView view;
+        view.setBytes(text);
+        ASSERT_EQ(view.bytes(), text);
+        view.SendScintilla(Sci::SCI_GOTOPOS, 4); // after "caff"
+        view.reserveForAppend(text.size());
+        ASSERT_TRUE(view.filling());
+        for (const QString &key : { QStringLiteral("\u00e8"), QStringLiteral("x"),
+                 QStringLiteral("\b"), QStringLiteral("!") }) {
+            if (key == QStringLiteral("\b")) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+                QCoreApplication::sendEvent(&view, &press);
+            } else {
+                type(view, key);
+            }
+            QElapsedTimer waited;
+            waited.start();
+            while (waited.elapsed() < row.waitMs)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+        view.appendLater("fine\r\n");
+        EXPECT_EQ(view.bytes(), "caff\xe8!" + text.mid(4) + "fine\r\n");
+        EXPECT_FALSE(view.filling());
+    }
+
+    // A text given while the copy goes on replaces it all.
+    ByteView view;
+    view.setBytes(text);
+    view.reserveForAppend(text.size());
+    view.setBytes("breve");
+    EXPECT_FALSE(view.filling());
+    EXPECT_EQ(view.bytes(), QByteArray("breve"));
 }
 
 TEST(ByteViewTest, ProgrammaticTextLeavesNothingToUndo)

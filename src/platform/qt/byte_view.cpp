@@ -57,23 +57,41 @@ bool isAscii(const char *data, std::size_t size)
 constexpr int kDisplayBreak = 8;
 
 // Bytes beyond ASCII go to the view decoded a slice at a time, so that no second copy of a
-// large text is ever held; a large text goes in a slice at a time from the event loop.
+// large text is ever held; a text appended later goes in a slice at a time from the event loop.
 constexpr qsizetype kSlice = qsizetype(1) << 20;
-// Texts from this size on are shown, and room for them made, while the window takes its events;
-// smaller ones take less time than a repaint.
+// Texts from this size on are filled, and room for them made, on another thread while the
+// window takes its events; smaller ones take less time than a repaint.
 constexpr qsizetype kAside = qsizetype(4) << 20;
 // The time of slices that one turn of the event loop takes, a slice costing a millisecond or
 // two: a frame's time is left for the window's other events.
 constexpr auto kTurn = std::chrono::milliseconds(4);
+// The component does some work for every line of a document that it is given to show (about
+// 2 ns a line), and a shown document's list of line starts, when it grows, is copied whole. A
+// document filled aside is shown once it holds about this many lines, a few milliseconds' work;
+// the rest of its text goes in from the event loop, where the list grows into memory that the
+// program has freed before.
+constexpr std::size_t kLinesAside = 3'000'000;
+// Display breaks marked between two looks at the time.
+constexpr std::size_t kBreaksATurn = 4096;
+// What the view is told of changes to its text: the check of typed and pasted text always; while
+// the shown text is copied aside, any change before it is made.
+constexpr int kModEvents = QsciScintillaBase::SC_MOD_INSERTCHECK;
+constexpr int kModEventsWhileCopied
+    = kModEvents | QsciScintillaBase::SC_MOD_BEFOREINSERT | QsciScintillaBase::SC_MOD_BEFOREDELETE;
 
-// The most bytes the view holds for a text: in UTF-8 a code-page character from 0xA0 up takes
-// two bytes, one from 0x80 to 0x9F up to three, and each display break one more.
+// The most bytes the view holds for size bytes of text: in UTF-8 a code-page character from
+// 0xA0 up takes two bytes, one from 0x80 to 0x9F up to three (extra counts what they add), and
+// each display break one more.
+std::size_t shownSizeBound(std::size_t size, std::size_t extra)
+{
+    return size + extra + size / ByteView::kLongestShownLine + 2;
+}
+
 std::size_t shownSizeBound(const QByteArray &bytes, bool utf8)
 {
     const auto size = std::size_t(bytes.size());
-    const std::size_t extra
-        = utf8 ? 0 : codePageGrowthBound(std::string_view(bytes.constData(), size));
-    return size + extra + size / ByteView::kLongestShownLine + 2;
+    return shownSizeBound(
+        size, utf8 ? 0 : codePageGrowthBound(std::string_view(bytes.constData(), size)));
 }
 
 // Where the view breaks a run longer than kLongestShownLine: run counts the characters since
@@ -83,6 +101,36 @@ std::string_view withDisplayBreaks(
     std::string_view utf8, std::size_t &run, std::string &shown, std::vector<std::size_t> &breaks)
 {
     return breakLongRuns(utf8, ByteView::kLongestShownLine, run, shown, breaks);
+}
+
+// Adds text to a document that no view shows; a failed addition is out of memory.
+void addData(ILoader &document, std::string_view text)
+{
+    if (document.AddData(text.data(), std::ptrdiff_t(text.size()))
+        != QsciScintillaBase::SC_STATUS_OK)
+        throw std::bad_alloc();
+}
+
+// Runs read on each slice of text in turn while reading holds its lock, until read declines a
+// slice or stopped has been set. Returns the bytes of the slices read.
+std::size_t readSlices(std::string_view text, std::mutex &reading, const bool &stopped,
+    const std::function<bool(std::string_view)> &read)
+{
+    std::size_t at = 0;
+    for (; at < text.size(); at += std::size_t(kSlice)) {
+        const std::lock_guard<std::mutex> lock(reading);
+        if (stopped || !read(text.substr(at, std::size_t(kSlice))))
+            break;
+    }
+    return std::min(at, text.size());
+}
+
+// About the lines that the component counts in text, where CR, LF and CR LF each end one:
+// exact where one kind of line end is used throughout.
+std::size_t lineEndsIn(std::string_view text)
+{
+    return std::max(std::size_t(std::count(text.begin(), text.end(), '\r')),
+        std::size_t(std::count(text.begin(), text.end(), '\n')));
 }
 
 // The editing component measures text with fonts built from the application font and draws
@@ -137,9 +185,11 @@ ByteView::ByteView(QWidget *parent)
     send(SCI_USEPOPUP, SC_POPUP_NEVER);
     // Only the check of typed and pasted text is wanted. A notice of each insertion would cost
     // about half a second per append to a view of a million lines.
-    send(SCI_SETMODEVENTMASK, SC_MOD_INSERTCHECK);
+    send(SCI_SETMODEVENTMASK, kModEvents);
     connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
         [this](int, int type, const char *text, int length, int, int, int, int, int, int) {
+            if (type & (SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE))
+                stopCopy();
             checkInsertion(type, text, length);
         });
     m_feeder.setSingleShot(true);
@@ -257,44 +307,87 @@ void ByteView::feed(bool all)
         return;
     Pending &p = *m_pending;
     if (p.document.valid()) {
-        const Made made = p.document.get();
+        Made made = p.document.get();
         if (p.growth) {
-            // The text stays where it is, in the earlier document, until it has been taken
-            // again; meanwhile the view keeps its picture.
-            p.earlierText
-                = static_cast<const char *>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER));
-            p.earlierLength = p.earlierText ? std::size_t(send(SCI_GETLENGTH)) : 0;
-            p.earlier = std::exchange(m_document, nullptr);
-            setUpdatesEnabled(false);
-        }
-        show(made.document, made.capacity);
-        if (!p.growth) {
-            m_tailRun = 0;
+            send(SCI_SETMODEVENTMASK, kModEvents);
+            const bool stale = p.reading->stopped;
+            p.reading.reset();
+            if (stale) {
+                // The user changed the text while it was copied.
+                freeAside([document = made.document] { document->Release(); });
+                if (!all) {
+                    copyAside();
+                    return;
+                }
+                // Wanted at once: the shown document makes the room itself.
+                send(SCI_ALLOCATE, p.capacity + 1);
+                m_capacity = p.capacity;
+            } else {
+                // The copy holds the same text, or the first part of it: the view keeps its
+                // place in it, and its picture until the rest is in.
+                p.firstLine = send(SCI_GETFIRSTVISIBLELINE);
+                p.xOffset = send(SCI_GETXOFFSET);
+                p.anchor = send(SCI_GETANCHOR);
+                p.caret = send(SCI_GETCURRENTPOS);
+                p.breaks = displayBreaks();
+                p.earlierAt = made.taken;
+                const bool rest = p.earlierAt < p.earlier[0].size() + p.earlier[1].size();
+                if (rest) {
+                    p.earlierDocument = std::exchange(m_document, nullptr);
+                    setUpdatesEnabled(false);
+                }
+                show(made.document, made.capacity);
+                if (!rest)
+                    restorePlace();
+                m_hasDisplayBreaks = false;
+            }
+        } else {
+            show(made.document, made.capacity);
+            m_tailRun = made.tailRun;
             m_hasDisplayBreaks = false;
+            p.breaks = std::move(made.breaks);
+            p.asideBytes = 0;
+            if (made.taken < std::size_t(p.given.size())) {
+                p.texts.push_front(p.given);
+                p.textAt = qsizetype(made.taken);
+            }
+            p.given = QByteArray();
         }
         m_programmatic = true;
         send(SCI_SETUNDOCOLLECTION, 0);
     }
     const auto deadline = std::chrono::steady_clock::now() + kTurn;
     const auto turnSpent = [&] { return !all && std::chrono::steady_clock::now() >= deadline; };
-    while (p.earlierAt < p.earlierLength) {
-        const std::size_t piece = std::min(std::size_t(kSlice), p.earlierLength - p.earlierAt);
-        send(SCI_APPENDTEXT, piece, reinterpret_cast<std::intptr_t>(p.earlierText + p.earlierAt));
-        p.earlierAt += piece;
-        if (turnSpent()) {
+    while (p.earlierDocument) {
+        // The rest of the text copied, as the earlier document holds it.
+        std::size_t at = p.earlierAt;
+        std::string_view part = p.earlier[0];
+        if (at >= part.size()) {
+            at -= part.size();
+            part = p.earlier[1];
+        }
+        const std::string_view piece = part.substr(at, std::size_t(kSlice));
+        if (!piece.empty())
+            send(SCI_APPENDTEXT, piece.size(), reinterpret_cast<std::intptr_t>(piece.data()));
+        p.earlierAt += piece.size();
+        if (p.earlierAt >= p.earlier[0].size() + p.earlier[1].size()) {
+            freeAside([earlier = p.earlierDocument] { earlier->Release(); });
+            p.earlierDocument = nullptr;
+            restorePlace();
+            setUpdatesEnabled(true);
+        } else if (turnSpent()) {
             m_feeder.start();
             return;
         }
     }
-    if (p.earlier) {
-        freeAside([earlier = p.earlier] { earlier->Release(); });
-        p.earlier = nullptr;
-        send(SCI_SETSEL, p.anchor, p.caret);
-        send(SCI_SETFIRSTVISIBLELINE, p.firstLine);
-        send(SCI_SETXOFFSET, p.xOffset);
-        setUpdatesEnabled(true);
-        m_hasDisplayBreaks = false;
-        markDisplayBreaks(p.breaks);
+    while (p.breakAt < p.breaks.size()) {
+        const std::size_t count = std::min(kBreaksATurn, p.breaks.size() - p.breakAt);
+        markDisplayBreaks(std::span<const std::size_t>(p.breaks).subspan(p.breakAt, count));
+        p.breakAt += count;
+        if (turnSpent()) {
+            m_feeder.start();
+            return;
+        }
     }
     while (!p.texts.empty()) {
         const QByteArray &text = p.texts.front();
@@ -324,6 +417,23 @@ void ByteView::flush() const
         const_cast<ByteView *>(this)->feed(true);
 }
 
+void ByteView::restorePlace()
+{
+    const Pending &p = *m_pending;
+    send(SCI_SETSEL, p.anchor, p.caret);
+    send(SCI_SETFIRSTVISIBLELINE, p.firstLine);
+    send(SCI_SETXOFFSET, p.xOffset);
+}
+
+void ByteView::stopCopy()
+{
+    if (!m_pending || !m_pending->growth || !m_pending->reading)
+        return;
+    // The reader is within a slice at most: the change waits for it, then it reads no more.
+    const std::lock_guard<std::mutex> lock(m_pending->reading->reading);
+    m_pending->reading->stopped = true;
+}
+
 void ByteView::dropPending()
 {
     if (!m_pending)
@@ -332,12 +442,19 @@ void ByteView::dropPending()
     ++m_pendingNumber;
     m_feeder.stop();
     Pending &p = *m_pending;
+    if (p.reading) {
+        // What it reads may be freed once this returns.
+        const std::lock_guard<std::mutex> lock(p.reading->reading);
+        p.reading->stopped = true;
+    }
     if (p.document.valid())
         freeAside([made = std::make_shared<std::future<Made>>(std::move(p.document))] {
             made->get().document->Release();
         });
-    if (p.earlier) {
-        freeAside([earlier = p.earlier] { earlier->Release(); });
+    if (p.growth)
+        send(SCI_SETMODEVENTMASK, kModEvents);
+    if (p.earlierDocument) {
+        freeAside([earlier = p.earlierDocument] { earlier->Release(); });
         setUpdatesEnabled(true);
     }
     if (m_programmatic) {
@@ -348,7 +465,7 @@ void ByteView::dropPending()
     m_pending.reset();
 }
 
-void ByteView::markDisplayBreaks(const std::vector<std::size_t> &breaks)
+void ByteView::markDisplayBreaks(std::span<const std::size_t> breaks)
 {
     if (breaks.empty())
         return;
@@ -414,26 +531,51 @@ void ByteView::reserveForAppend(qsizetype bytes)
         m_capacity = wanted;
         return;
     }
-    // Making room in the shown document would copy all of it while the window waits, and a
-    // copy filled elsewhere would have the component count its lines as it is shown, which
-    // for tens of millions takes longer than a repaint may wait. Instead a document with the
-    // room, made on another thread, is shown while still empty and takes the text again a
-    // slice at a time from the event loop; meanwhile the view keeps its picture. Where memory
-    // allows, the room holds as much again after this, so that a second run of the same kind
-    // finds it ready.
+    // Making room in the shown document would copy all of it while the window waits.
+    // Instead the text, up to kLinesAside lines, is copied on another thread into a document
+    // with the room, which is then shown and takes the rest from the event loop; while it is
+    // copied the view shows the text as it was and takes the user's changes, after which it is
+    // copied again. Where memory allows, the room holds as much again after this, so that a
+    // second run of the same kind finds it ready.
     std::size_t room = 2 * std::size_t(bytes);
     if (memoryAvailable() < 2 * (2 * length + room))
         room = std::size_t(bytes);
-    const std::size_t capacity = length + room;
     Pending &p = m_pending.emplace();
     p.growth = true;
-    p.breaks = displayBreaks();
-    p.firstLine = send(SCI_GETFIRSTVISIBLELINE);
-    p.xOffset = send(SCI_GETXOFFSET);
-    p.anchor = send(SCI_GETANCHOR);
-    p.caret = send(SCI_GETCURRENTPOS);
-    p.document = makeAside([this, capacity] {
-        return Made { createDocument(capacity + 1), capacity };
+    p.capacity = length + room;
+    copyAside();
+}
+
+void ByteView::copyAside()
+{
+    Pending &p = *m_pending;
+    // The text on either side of the gap, read where it is: moving the gap would move the text.
+    const auto length = std::size_t(send(SCI_GETLENGTH));
+    const auto gap = std::size_t(send(SCI_GETGAPPOSITION));
+    const auto *before = reinterpret_cast<const char *>(send(SCI_GETRANGEPOINTER, 0, long(gap)));
+    const auto *after
+        = reinterpret_cast<const char *>(send(SCI_GETRANGEPOINTER, gap, long(length - gap)));
+    p.earlier[0] = std::string_view(before, before ? gap : 0);
+    p.earlier[1] = std::string_view(after, after ? length - gap : 0);
+    auto reading = std::make_shared<AsideReading>();
+    p.reading = reading;
+    send(SCI_SETMODEVENTMASK, kModEventsWhileCopied);
+    p.document = makeAside([this, capacity = p.capacity, reading, parts = p.earlier] {
+        Made made;
+        made.document = createDocument(capacity + 1);
+        made.capacity = capacity;
+        std::size_t lines = 0;
+        const auto copy = [&](std::string_view slice) {
+            if (lines >= kLinesAside)
+                return false;
+            addData(*made.document, slice);
+            lines += lineEndsIn(slice);
+            return true;
+        };
+        made.taken = readSlices(parts[0], reading->reading, reading->stopped, copy);
+        if (made.taken == parts[0].size())
+            made.taken += readSlices(parts[1], reading->reading, reading->stopped, copy);
+        return made;
     });
 }
 
@@ -501,10 +643,8 @@ void ByteView::setEncoding(Encoding encoding)
 
 void ByteView::setBytes(const QByteArray &bytes)
 {
-    // The new text goes into a document of its own with room for all of it, shown while still
-    // empty: the component counts the lines of a document it is given to show, which for
-    // millions of lines takes longer than a repaint may wait, while lines added to a shown
-    // document are counted as they come.
+    // The new text goes into a document of its own with room for all of it, filled aside up
+    // to kLinesAside lines: the component counts the lines of a document it is given to show.
     dropPending();
     const bool utf8 = readsAsUtf8(m_encoding);
     if (bytes.size() < kAside) {
@@ -517,23 +657,64 @@ void ByteView::setBytes(const QByteArray &bytes)
             addProgrammatically(bytes);
         return;
     }
-    // A large text: its bound and its room (the room made ahead where it fits) on another
-    // thread, then the text a slice at a time from the event loop.
+    // A large text: its bound, its room (the room made ahead where it fits) and the text
+    // itself, in the form the view holds it, on another thread; what is left of it after
+    // kLinesAside lines, from the event loop.
     Pending &p = m_pending.emplace();
-    p.texts.push_back(bytes);
+    p.asideBytes = bytes.size();
+    p.given = bytes;
+    auto reading = std::make_shared<AsideReading>();
+    p.reading = reading;
     auto expected = std::make_shared<std::future<ILoader *>>(std::move(m_expected));
-    p.document = makeAside([this, bytes, utf8, expected, expectedCapacity = m_expectedCapacity] {
-        const std::size_t needed = shownSizeBound(bytes, utf8);
-        if (expected->valid()) {
-            ILoader *made = expected->get();
-            // Room made ahead for far more than the text would be held in vain.
-            if (expectedCapacity >= needed
-                && expectedCapacity - needed <= needed + std::size_t(kAside))
-                return Made { made, expectedCapacity };
-            made->Release();
-        }
-        return Made { createDocument(needed + 1), needed };
-    });
+    p.document
+        = makeAside([this, bytes, utf8, expected, expectedCapacity = m_expectedCapacity, reading] {
+              const std::string_view text(bytes.constData(), std::size_t(bytes.size()));
+              std::size_t extra = 0;
+              if (!utf8)
+                  readSlices(text, reading->reading, reading->stopped, [&](std::string_view slice) {
+                      extra += codePageGrowthBound(slice);
+                      return true;
+                  });
+              const std::size_t needed = shownSizeBound(text.size(), extra);
+              Made made;
+              if (expected->valid()) {
+                  ILoader *ahead = expected->get();
+                  // Room made ahead for far more than the text would be held in vain.
+                  if (expectedCapacity >= needed
+                      && expectedCapacity - needed <= needed + std::size_t(kAside)) {
+                      made.document = ahead;
+                      made.capacity = expectedCapacity;
+                  } else {
+                      ahead->Release();
+                  }
+              }
+              if (!made.document) {
+                  made.document = createDocument(needed + 1);
+                  made.capacity = needed;
+              }
+              std::size_t length = 0, lines = 0;
+              made.taken = readSlices(
+                  text, reading->reading, reading->stopped, [&](std::string_view slice) {
+                      if (lines >= kLinesAside)
+                          return false;
+                      std::string utf8Slice;
+                      if (!utf8 && !isAscii(slice.data(), slice.size())) {
+                          utf8Slice = cp1252ToUtf8(slice);
+                          slice = utf8Slice;
+                      }
+                      std::string shown;
+                      std::vector<std::size_t> breaks;
+                      const std::string_view piece
+                          = withDisplayBreaks(slice, made.tailRun, shown, breaks);
+                      addData(*made.document, piece);
+                      for (std::size_t at : breaks)
+                          made.breaks.push_back(length + at);
+                      length += piece.size();
+                      lines += lineEndsIn(piece);
+                      return true;
+                  });
+              return made;
+          });
 }
 
 void ByteView::appendBytes(const QByteArray &bytes)
@@ -570,7 +751,7 @@ qsizetype ByteView::pendingBytes() const
 {
     if (!m_pending)
         return 0;
-    qsizetype bytes = -m_pending->textAt;
+    qsizetype bytes = m_pending->asideBytes - m_pending->textAt;
     for (const QByteArray &text : m_pending->texts)
         bytes += text.size();
     return bytes;

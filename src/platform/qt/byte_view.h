@@ -17,7 +17,9 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -52,10 +54,12 @@ public:
     static constexpr std::size_t kLongestShownLine = 5000;
     void setFocus() override;
 
-    // A large text given (setBytes) or the room made for appending (reserveForAppend) goes in a
-    // slice at a time from the event loop, after its document has been made on another thread;
-    // so does a large text appended later (appendLater), and what is appended meanwhile waits
-    // behind. bytes() takes in what is pending first.
+    // A large text given (setBytes) goes into a document of its own, filled on another thread
+    // up to a few million lines and then shown; so does the text shown when the view must grow
+    // for appends (reserveForAppend), copied while the view keeps showing it and taking the
+    // user's changes. The rest of such a text, what is appended meanwhile and a large text
+    // appended later (appendLater) go in a slice at a time from the event loop. bytes() takes
+    // in what is pending first.
     bool filling() const { return m_pending.has_value(); }
 
 signals:
@@ -80,10 +84,23 @@ private:
     // A document with room for at least bytes bytes, and the room it has: the one made ahead
     // when it is large enough, else one made now.
     ILoader *documentWithRoom(std::size_t bytes, std::size_t &capacity);
+    // What a reader on another thread fills a document from, and whether it must stop: the
+    // text it reads is about to change or is no longer wanted. The reader holds the lock while
+    // it reads a slice.
+    struct AsideReading
+    {
+        std::mutex reading;
+        bool stopped = false;
+    };
     struct Made
     {
-        ILoader *document;
-        std::size_t capacity;
+        ILoader *document = nullptr;
+        std::size_t capacity = 0;
+        // The bytes of the text read into it (the rest goes in from the event loop), their
+        // display breaks, and the run at their end.
+        std::size_t taken = 0;
+        std::vector<std::size_t> breaks;
+        std::size_t tailRun = 0;
     };
     // Makes on another thread the document that work gives, and feeds the view once it has come.
     std::future<Made> makeAside(std::function<Made()> work);
@@ -94,11 +111,18 @@ private:
     void flush() const;
     // Drops what is pending, when a new text replaces it all.
     void dropPending();
+    // Copies the shown text, on another thread, into a document with the room of the pending
+    // growth.
+    void copyAside();
+    // Called before the shown text changes: a copy of it that is being made is stopped.
+    void stopCopy();
+    // Puts the view back where it was before it grew.
+    void restorePlace();
     void dropExpected();
     // Frees what the view no longer shows on another thread.
     void freeAside(std::function<void()> work);
     void newDocument();
-    void markDisplayBreaks(const std::vector<std::size_t> &breaks);
+    void markDisplayBreaks(std::span<const std::size_t> breaks);
     // Where the display breaks are in the document.
     std::vector<std::size_t> displayBreaks() const;
     // Adds text without an undo step, so that a large load keeps no copy of itself.
@@ -117,20 +141,29 @@ private:
     std::future<ILoader *> m_expected;
     std::size_t m_expectedCapacity = 0;
 
-    // What is still to go in: the document made for it, the text that the view showed before
-    // it grew (and where its picture was), and the texts given since, in order.
+    // What is still to go in: the document being made and filled for it, what the earlier
+    // document still has to give it, the display breaks still to mark in it, and the texts
+    // given since, in order.
     struct Pending
     {
         // Declared, so that the optional below can tell it is constructible before the
         // members' initializers are read.
         Pending() { }
         std::future<Made> document;
+        std::shared_ptr<AsideReading> reading;
+        // Growth: the shown text, as the earlier document holds it on either side of its gap,
+        // is copied into a document of this room; where the copy ended; the view's place.
         bool growth = false;
-        ILoader *earlier = nullptr;
-        const char *earlierText = nullptr;
-        std::size_t earlierLength = 0, earlierAt = 0;
+        std::size_t capacity = 0;
+        std::string_view earlier[2];
+        std::size_t earlierAt = 0;
+        ILoader *earlierDocument = nullptr;
         long firstLine = 0, xOffset = 0, anchor = 0, caret = 0;
+        // The text given that is being filled aside, and its size.
+        QByteArray given;
+        qsizetype asideBytes = 0;
         std::vector<std::size_t> breaks;
+        std::size_t breakAt = 0;
         std::deque<QByteArray> texts;
         qsizetype textAt = 0;
     };
