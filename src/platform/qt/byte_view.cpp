@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -123,6 +124,24 @@ std::size_t readSlices(std::string_view text, std::mutex &reading, const bool &s
             break;
     }
     return std::min(at, text.size());
+}
+
+// The memory that a shown document's list of line starts grows into while lines lines go in
+// from the event loop, touched here, on another thread, and given back to the heap, which keeps
+// it: a fresh page is zeroed as it is first touched, which the window's thread would otherwise
+// wait for as the list is copied into a larger one. Each line start takes 8 bytes, and the
+// list is copied whole into one a sixth larger, the old one freed only after.
+void warmHeapForLines(std::size_t lines)
+{
+    // More at the top of the heap than the program keeps (main.cpp) would go back at once.
+    constexpr std::size_t kLargest = std::size_t(512) << 20;
+    const std::size_t bytes = std::min(kLargest, lines * 8 * 5 / 2);
+    auto *block = static_cast<volatile char *>(std::malloc(bytes));
+    if (block == nullptr)
+        return;
+    for (std::size_t at = 0; at < bytes; at += 4096)
+        block[at] = 0;
+    std::free(const_cast<char *>(block));
 }
 
 // About the lines that the component counts in text, where CR, LF and CR LF each end one:
@@ -355,9 +374,21 @@ void ByteView::feed(bool all)
         }
         m_programmatic = true;
         send(SCI_SETUNDOCOLLECTION, 0);
+        // Showing it took the component a few milliseconds: what is left waits for a turn.
+        if (!all && (p.earlierDocument || p.breakAt < p.breaks.size() || !p.texts.empty())) {
+            m_feeder.start();
+            return;
+        }
     }
+    // A turn ends before a step that would take it past its time, as long as the last did.
     const auto deadline = std::chrono::steady_clock::now() + kTurn;
-    const auto turnSpent = [&] { return !all && std::chrono::steady_clock::now() >= deadline; };
+    auto stepStart = std::chrono::steady_clock::now();
+    const auto turnSpent = [&] {
+        const auto now = std::chrono::steady_clock::now();
+        const auto step = now - stepStart;
+        stepStart = now;
+        return !all && now + step >= deadline;
+    };
     while (p.earlierDocument) {
         // The rest of the text copied, as the earlier document holds it.
         std::size_t at = p.earlierAt;
@@ -575,6 +606,9 @@ void ByteView::copyAside()
         made.taken = readSlices(parts[0], reading->reading, reading->stopped, copy);
         if (made.taken == parts[0].size())
             made.taken += readSlices(parts[1], reading->reading, reading->stopped, copy);
+        // The rest of the text and the appends the room is made for.
+        if (made.taken > 0 && made.taken < capacity)
+            warmHeapForLines(lines * capacity / made.taken);
         return made;
     });
 }
@@ -713,6 +747,8 @@ void ByteView::setBytes(const QByteArray &bytes)
                       lines += lineEndsIn(piece);
                       return true;
                   });
+              if (made.taken > 0 && made.taken < text.size())
+                  warmHeapForLines(lines * text.size() / made.taken);
               return made;
           });
 }
