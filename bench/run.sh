@@ -15,8 +15,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j "$(nproc)" --target quendo-cli make_source core_bench window_bench \
-    quendo window_pinger >/dev/null
+cmake --build "$build" -j "$(nproc)" --target quendo-cli make_source durable_copy core_bench \
+    window_bench quendo window_pinger >/dev/null
 cli=$build/src/cli/quendo-cli
 
 for ending in crlf lf semi; do
@@ -127,6 +127,9 @@ echo "| \`LC_ALL=C.UTF-8 sed 's/à/A/gI'\` | $t_sed |"
 
 echo
 "$root/bench/floors.sh" "$build" "$work"
+
+echo
+"$root/bench/durable.sh" "$build" "$work"
 
 echo
 echo "Memoria massima di quendo-cli (KB), al crescere del file:"
