@@ -360,10 +360,14 @@ template<bool lines, class Sink> void handOver(Chunk &c, Sink &sink)
 {
     std::string &out = sink.out();
     const std::size_t shift = out.size();
-    if (shift == 0)
+    if (shift == 0) {
         out.swap(c.out);
-    else
+        // The chunk keeps room as large as the one it handed over, not the sink's first empty
+        // string, which its next output would grow again.
+        c.out.reserve(out.capacity());
+    } else {
         out.append(c.out);
+    }
     c.out.clear();
     if constexpr (lines) {
         std::vector<std::size_t> &ends = sink.recordEnds();
@@ -472,6 +476,11 @@ RunEnd runAll(SourceChannel &source, std::size_t size, Make &&make, Sink &sink, 
                 ring->reserveOutputs(cores[0].outputRoom(shape.chunk));
             for (Utf16Work &work : utf16Work)
                 work.out.reserve(cores[0].outputRoom(Utf16Decoder::room(shape.chunk)));
+        } else if (!utf16) {
+            // Twice a chunk, reserved and not touched, where the core does not tell its room:
+            // grown by doubling, a chunk's output would be copied and its pages faulted in
+            // anew at each step.
+            ring->reserveOutputs(2 * shape.chunk);
         }
     } catch (const std::bad_alloc &) {
         return alone();
