@@ -167,6 +167,12 @@ choose_source() {
     xdotool key ctrl+a
     xdotool type --delay 20 "$src"
     xdotool key Return
+    # On a busy machine the name's completion list can open late and take the Return itself:
+    # the dialog is then still open with the whole name in its field, and one more Return opens.
+    if ! poll 5 closed "$dialog"; then
+        xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+        closed "$dialog" || xdotool key Return
+    fi
     wait_closed "$dialog"
     main_window >/dev/null
 }
