@@ -134,6 +134,46 @@ INSTANTIATE_TEST_SUITE_P(Faults, CliSignals,
         Interruption { SIGTERM, false, true }),
     interruptionName);
 
+// The same ASCII text in UTF-16 LE without a mark, two bytes a character.
+std::string wide(std::string_view ascii)
+{
+    std::string units;
+    for (const char c : ascii) {
+        units += c;
+        units += '\0';
+    }
+    return units;
+}
+
+// A UTF-16 source, whose chunks its threads decode and encode themselves: a stop ends it at a
+// whole record in UTF-16, as a UTF-8 one.
+TEST(CliSignals, AUtf16RunEndsAtAWholeRecord)
+{
+    LargeFilesFolder dir(768u << 20);
+    writeRepeated(dir.path("a.txt"), wide(kLine + "\r\n"), 100 * 1024);
+    const std::uint64_t digest = digestOf(dir.path("a.txt"));
+    const std::string destination = dir.write("a_New.txt", "");
+    ChildCall call = cliCall({ "number", "a.txt" }, dir.path());
+    call.killSignal = SIGINT;
+    call.killWhen = [&](pid_t) { return std::filesystem::file_size(destination) >= (8u << 20); };
+    const ChildResult r = runChild(call);
+    ASSERT_TRUE(r.killed) << "the run ended before the signal: " << r.err;
+    EXPECT_EQ(r.status, 128 + SIGINT);
+    EXPECT_EQ(digestOf(dir.path("a.txt")), digest);
+    const std::string written = readFile(destination);
+    long long records = 0;
+    for (std::string_view rest = written; !rest.empty(); ++records) {
+        const std::string record = wide(std::to_string(records + 1) + ":\t" + kLine + "\r\n\r\n");
+        ASSERT_TRUE(rest.starts_with(record)) << "a broken record after " << records;
+        rest.remove_prefix(record.size());
+    }
+    EXPECT_GT(records, 0);
+    EXPECT_EQ(r.err,
+        "quendo-cli: Operazione interrotta: " + std::to_string(records)
+            + " linee elaborate. Il file di destinazione contiene le linee elaborate fino a "
+              "quel punto.\n");
+}
+
 TEST(CliFileSizeLimit, WithSigxfszAsAShellLeavesItTheFailureIsReported)
 {
     TempDir dir;
