@@ -52,6 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         expectEqual("decoded by a block path", plainForm, decodeUtf16(input, little, path));
         expectEqual("encoded by a block path", plainUnits, encodeUtf16(input, little, path));
     }
+    expect(utf16FormCharacterCount(form) == formCharacters(form).size(),
+        "the form's characters miscounted");
+    expect(utf16FormCharacterCount(input) == formCharacters(input).size(),
+        "the characters of bytes read as a form miscounted");
     Utf16Decoder decoder(little);
     std::string parts;
     forEachPart(input, sizes, [&](std::string_view part) {

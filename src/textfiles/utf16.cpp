@@ -460,14 +460,9 @@ bool utf16PathRuns(Utf16Path path)
 
 std::size_t utf16FormCharacterCount(std::string_view form)
 {
-    std::size_t count = 0;
-    const auto *p = reinterpret_cast<const unsigned char *>(form.data());
-    const auto *const end = p + form.size();
-    while (p != end) {
-        p += *p < 0x80 ? 1 : std::max<std::size_t>(1, utf16FormLength(p, end));
-        ++count;
-    }
-    return count;
+    // A lambda, not the function's address, so that the count's loop inlines it.
+    return characterCount(form,
+        [](const unsigned char *p, const unsigned char *end) { return utf16FormLength(p, end); });
 }
 
 char *Utf16Decoder::unit(unsigned value, char *w)

@@ -78,32 +78,9 @@ std::size_t utf8CharacterAt(std::string_view bytes, bool loneSurrogates)
 
 std::size_t utf8CharacterCount(std::string_view bytes)
 {
-    std::size_t count = 0;
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const auto *const end = p + bytes.size();
-    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-    while (p != end) {
-        // ASCII eight bytes at a time, and straight to the first byte beyond it.
-        if (end - p >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, 8);
-            if ((word & kHigh) == 0) {
-                p += 8;
-                count += 8;
-                continue;
-            }
-            const int ascii = __builtin_ctzll(word & kHigh) / 8;
-            p += ascii;
-            count += std::size_t(ascii);
-        } else if (*p < 0x80) {
-            ++p;
-            ++count;
-            continue;
-        }
-        p += std::max<std::size_t>(1, utf8ValidLength(p, end));
-        ++count;
-    }
-    return count;
+    // A lambda, not the function's address, so that the count's loop inlines it.
+    return characterCount(bytes,
+        [](const unsigned char *p, const unsigned char *end) { return utf8ValidLength(p, end); });
 }
 
 std::size_t utf8CutShortTail(std::string_view bytes, bool loneSurrogates)

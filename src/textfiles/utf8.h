@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,6 +67,38 @@ inline std::size_t utf8ValidLength(const unsigned char *p, const unsigned char *
 std::size_t utf8CharacterAt(std::string_view bytes, bool loneSurrogates = false);
 // Characters of UTF-8 text counted as utf8CharacterAt does, a cut-short end one per byte.
 std::size_t utf8CharacterCount(std::string_view bytes);
+
+// The characters of bytes where length(p, end) tells that of one beginning with a byte beyond
+// ASCII (0: the byte alone); ASCII is taken eight bytes at a time.
+template<class Length> std::size_t characterCount(std::string_view bytes, Length length)
+{
+    std::size_t count = 0;
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *const end = p + bytes.size();
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    while (p != end) {
+        // Straight to the first byte beyond ASCII.
+        if (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            if ((word & kHigh) == 0) {
+                p += 8;
+                count += 8;
+                continue;
+            }
+            const int ascii = __builtin_ctzll(word & kHigh) / 8;
+            p += ascii;
+            count += std::size_t(ascii);
+        } else if (*p < 0x80) {
+            ++p;
+            ++count;
+            continue;
+        }
+        p += std::max<std::size_t>(1, length(p, end));
+        ++count;
+    }
+    return count;
+}
 
 // How many bytes at the end of bytes begin a character that they cut short (0 to 3).
 std::size_t utf8CutShortTail(std::string_view bytes, bool loneSurrogates = false);
