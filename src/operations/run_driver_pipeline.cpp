@@ -113,9 +113,9 @@ unsigned unitAt(const char *p, bool little)
 }
 
 // Where a chunk of the bytes [first, end) is cut: after its last CR, with an LF right after it
-// (lines), else after its last ASCII byte; nullptr where there is none. In UTF-16 (wide, the
-// units' edges at first and end) the same by units. skipLf: the cut is a CR at the chunk's end,
-// so that an LF that begins the next chunk belongs to its line's end.
+// (lines), else after its last ASCII byte; nullptr where there is none. In UTF-16 the same by
+// units, first and end at units' edges. skipLf: the cut is a CR at the chunk's end, so that an
+// LF that begins the next chunk belongs to its line's end.
 const char *cutOf(const char *first, const char *end, bool lines, ChunkBytes bytes, bool &skipLf)
 {
     if (bytes == ChunkBytes::Form) {
