@@ -6,6 +6,7 @@
 #include "textfiles/commit_batch.h"
 #include "textfiles/record.h"
 #include "textfiles/source_encoding.h"
+#include "textfiles/write_all.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -39,6 +40,8 @@ bool ReplacingOutput::open(const std::string &path)
 bool ReplacingOutput::write(std::string_view bytes, const RecordEnds &)
 {
     m_buffer.append(std::exchange(m_start, {}));
+    if (m_buffer.empty() && bytes.size() >= kDirectPiece)
+        return m_writer->write(bytes);
     if (m_buffer.size() + bytes.size() < kOutputChunk) {
         m_buffer.append(bytes);
         return true;

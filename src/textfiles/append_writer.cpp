@@ -17,9 +17,6 @@ namespace quendo {
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 20;
-// A piece of whole records from this size on goes out from where it is when nothing waits in
-// the buffer: copying it there would cost about as much as writing it.
-constexpr std::size_t kDirectPiece = 64 << 10;
 
 } // namespace
 

@@ -14,6 +14,10 @@
 
 namespace quendo {
 
+// A piece from this size on goes out from where it is when nothing waits in a writer's buffer:
+// copying it there would cost about as much as writing it.
+inline constexpr std::size_t kDirectPiece = 64 << 10;
+
 // Writes all of bytes to fd, going on after short writes; on failure, written tells how many
 // went out and error why (a write that takes nothing counts as a full disk). wrote, when given,
 // is told how many bytes each write took, once written counts them.

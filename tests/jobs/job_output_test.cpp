@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace quendo;
 using quendo::testing::readFile;
@@ -73,4 +74,37 @@ TEST(ReopeningAppendOutput, AFailedWriteCountsTheRecordsWrittenBefore)
         std::vector<std::string> { "Impossibile scrivere il file di destinazione «/dev/full» alla "
                                    "riga 3: spazio esaurito sul disco. Le righe precedenti sono "
                                    "state conservate." });
+}
+
+// Pieces of any size, above and below 64 KiB and a mebibyte, come out in order, with the mark
+// first where the run begins with one.
+TEST(ReplacingOutput, WritesEveryPieceInOrderWithTheMarkFirst)
+{
+    const struct
+    {
+        const char *name;
+        std::vector<std::size_t> sizes;
+        bool mark;
+    } cases[] = {
+        { "a large piece first, then smaller ones", { 70'000, 30'000, 1'100'000, 65'535 }, false },
+        { "the mark before a large piece", { 65'536, 100 }, true },
+        { "small pieces before a large one", { 100, 200, 70'000, 1'200'000 }, true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.write("d.txt", "earlier");
+        ReplacingOutput out(nullptr);
+        ASSERT_TRUE(out.open(path));
+        if (c.mark)
+            out.setStart(kMark);
+        std::string expected(c.mark ? kMark : "");
+        for (std::size_t i = 0; i < c.sizes.size(); ++i) {
+            const std::string piece(c.sizes[i], char('a' + i));
+            expected += piece;
+            ASSERT_TRUE(out.write(piece, {}));
+        }
+        ASSERT_TRUE(out.finish());
+        EXPECT_TRUE(readFile(path) == expected) << readFile(path).size() << " bytes";
+    }
 }
