@@ -129,13 +129,15 @@ std::size_t readSlices(std::string_view text, std::mutex &reading, const bool &s
 // The memory that a shown document's list of line starts grows into while lines lines go in
 // from the event loop, touched here, on another thread, and given back to the heap, which keeps
 // it: a fresh page is zeroed as it is first touched, which the window's thread would otherwise
-// wait for as the list is copied into a larger one. Each line start takes 8 bytes, and the
-// list is copied whole into one a sixth larger, the old one freed only after.
+// wait for as the list is copied into a larger one. Each line start takes 4 bytes (the
+// documents are made without the option for texts beyond 2 GiB), and the list is copied whole
+// into one a sixth larger, the old one freed only after; five times the list's last size is
+// touched, room for both copies and for what the heap keeps beside them.
 void warmHeapForLines(std::size_t lines)
 {
     // More at the top of the heap than the program keeps (main.cpp) would go back at once.
     constexpr std::size_t kLargest = std::size_t(512) << 20;
-    const std::size_t bytes = std::min(kLargest, lines * 8 * 5 / 2);
+    const std::size_t bytes = std::min(kLargest, lines * 4 * 5);
     auto *block = static_cast<volatile char *>(std::malloc(bytes));
     if (block == nullptr)
         return;
