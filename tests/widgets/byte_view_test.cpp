@@ -307,6 +307,32 @@ TEST(ByteViewTest, WhatIsTypedWhileTheViewGrowsIsKept)
     EXPECT_EQ(view.bytes(), QByteArray("breve"));
 }
 
+// A long line is shown broken; a key typed before it moves the breaks along, and a view that
+// grows afterwards must give back the line whole, not with a line end where a break was.
+TEST(ByteViewTest, ALongLineAfterTypedTextComesBackWholeWhenTheViewGrows)
+{
+    const QByteArray text
+        = "ab\r\n" + QByteArray(qsizetype(ByteView::kLongestShownLine) * 2 + 2000, 'x') + "\r\nend";
+    const struct
+    {
+        const char *name;
+        bool typedBeforeGrowing;
+    } table[] = { { "typed, then the view grows", true }, { "typed as it grows", false } };
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.name);
+        ByteView view;
+        view.setBytes(text);
+        view.SendScintilla(Sci::SCI_GOTOPOS, 0);
+        if (row.typedBeforeGrowing)
+            type(view, QStringLiteral("Z"));
+        view.reserveForAppend(qsizetype(8) << 20);
+        if (!row.typedBeforeGrowing)
+            type(view, QStringLiteral("Z"));
+        view.appendLater("TAIL");
+        EXPECT_EQ(view.bytes(), "Z" + text + "TAIL");
+    }
+}
+
 TEST(ByteViewTest, ProgrammaticTextLeavesNothingToUndo)
 {
     ByteView view;
