@@ -555,9 +555,7 @@ RunEnd runAll(SourceChannel &source, std::size_t size, Make &&make, Sink &sink, 
             handOver<Edges::kLines>(c, sink);
             if (c.last)
                 pacer.due(work);
-        }
-        if constexpr (Edges::kLines) {
-            if (!utf16) {
+            if constexpr (Edges::kLines) {
                 if (!chunkHandedOver(sink))
                     return RunEnd::SinkFailed;
                 if (c.last) {
@@ -565,13 +563,7 @@ RunEnd runAll(SourceChannel &source, std::size_t size, Make &&make, Sink &sink, 
                         return RunEnd::SinkFailed;
                     return c.readFailed ? RunEnd::ReadFailed : RunEnd::Done;
                 }
-            }
-            if (stopSignal() != 0)
-                return sink.end() ? RunEnd::Stopped : RunEnd::SinkFailed;
-            if (pacer.due(work) && !pacer.pauseNow())
-                return RunEnd::Stopped;
-        } else {
-            if (!utf16) {
+            } else {
                 if (c.last && !c.readFailed)
                     return sink.end() ? RunEnd::Done : RunEnd::SinkFailed;
                 if (!sink.written())
@@ -579,6 +571,13 @@ RunEnd runAll(SourceChannel &source, std::size_t size, Make &&make, Sink &sink, 
                 if (c.last)
                     return RunEnd::ReadFailed;
             }
+        }
+        if constexpr (Edges::kLines) {
+            if (stopSignal() != 0)
+                return sink.end() ? RunEnd::Stopped : RunEnd::SinkFailed;
+            if (pacer.due(work) && !pacer.pauseNow())
+                return RunEnd::Stopped;
+        } else {
             if (!pacer.step(work) || stopSignal() != 0)
                 return RunEnd::Stopped;
         }
