@@ -259,6 +259,52 @@ TEST(ByteViewTest, MillionsOfLinesGoInWhole)
     EXPECT_EQ(view.SendScintilla(Sci::SCI_GETSELECTIONEND), 15'000'004);
 }
 
+// A shown view that takes a large text in from the event loop is drawn as the text goes in,
+// and drawn again once all of it is in, or once a new text replaces it.
+TEST(ByteViewTest, AViewTakingTextInIsDrawnMeanwhileAndAtTheEnd)
+{
+    QByteArray text;
+    text.reserve(qsizetype(24) << 20);
+    while (text.size() < (qsizetype(24) << 20))
+        text += "ab\r\n";
+    ByteView view;
+    view.resize(400, 300);
+    static_cast<QWidget &>(view).show();
+    struct Paints : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            count += event->type() == QEvent::Paint;
+            return false;
+        }
+    } paints;
+    view.viewport()->installEventFilter(&paints);
+    QCoreApplication::processEvents();
+
+    view.setBytes("prima\r\n");
+    view.appendLater(text);
+    ASSERT_TRUE(view.filling());
+    paints.count = 0;
+    QEventLoop loop;
+    QObject::connect(&view, &ByteView::filled, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_GT(paints.count, 0) << "not drawn while the text went in";
+    EXPECT_TRUE(view.updatesEnabled());
+    paints.count = 0;
+    QCoreApplication::processEvents();
+    EXPECT_GT(paints.count, 0) << "not drawn once the text was in";
+
+    view.setBytes("prima\r\n");
+    view.appendLater(text);
+    QTimer::singleShot(40, &view, [&] { view.setBytes("dopo\r\n"); });
+    QTimer::singleShot(80, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_FALSE(view.filling());
+    EXPECT_TRUE(view.updatesEnabled());
+    EXPECT_EQ(view.bytes(), QByteArray("dopo\r\n"));
+}
+
 // While a view that must grow copies its text aside, the user may type in it: every key
 // typed meanwhile is kept, where it was typed, and the text appended goes after it all.
 TEST(ByteViewTest, WhatIsTypedWhileTheViewGrowsIsKept)

@@ -66,6 +66,8 @@ constexpr qsizetype kAside = qsizetype(4) << 20;
 // The time of slices that one turn of the event loop takes, a slice costing a millisecond or
 // two: a frame's time is left for the window's other events.
 constexpr auto kTurn = std::chrono::milliseconds(4);
+// A frame at 60 Hz: how often a view taking in text is drawn.
+constexpr qint64 kFrameMs = 16;
 // The component does some work for every line of a document that it is given to show (about
 // 2 ns a line), and a shown document's list of line starts, when it grows, is copied whole. A
 // document filled aside is shown once it holds about this many lines, a few milliseconds' work;
@@ -328,6 +330,8 @@ void ByteView::feed(bool all)
         return;
     Pending &p = *m_pending;
     if (p.document.valid()) {
+        // Showing a document draws it whole, and may hold its picture itself.
+        releasePaint(true);
         Made made = p.document.get();
         if (p.growth) {
             send(SCI_SETMODEVENTMASK, kModEvents);
@@ -382,6 +386,8 @@ void ByteView::feed(bool all)
             return;
         }
     }
+    if (!all)
+        holdPaint();
     // A turn ends before a step that would take it past its time, as long as the last did.
     const auto deadline = std::chrono::steady_clock::now() + kTurn;
     auto stepStart = std::chrono::steady_clock::now();
@@ -409,6 +415,7 @@ void ByteView::feed(bool all)
             restorePlace();
             setUpdatesEnabled(true);
         } else if (turnSpent()) {
+            releasePaint(false);
             m_feeder.start();
             return;
         }
@@ -418,6 +425,7 @@ void ByteView::feed(bool all)
         markDisplayBreaks(std::span<const std::size_t>(p.breaks).subspan(p.breakAt, count));
         p.breakAt += count;
         if (turnSpent()) {
+            releasePaint(false);
             m_feeder.start();
             return;
         }
@@ -432,15 +440,42 @@ void ByteView::feed(bool all)
             p.textAt = 0;
         }
         if (!p.texts.empty() && turnSpent()) {
+            releasePaint(false);
             m_feeder.start();
             return;
         }
     }
+    releasePaint(true);
     send(SCI_EMPTYUNDOBUFFER);
     send(SCI_SETUNDOCOLLECTION, 1);
     m_programmatic = false;
     m_pending.reset();
     emit filled();
+}
+
+void ByteView::holdPaint()
+{
+    // The earlier document's picture is held until the rest of its text is in.
+    if (m_paintHeld || !m_paintedSinceRelease || (m_pending && m_pending->earlierDocument))
+        return;
+    setUpdatesEnabled(false);
+    m_paintHeld = true;
+    m_heldFor.start();
+}
+
+void ByteView::releasePaint(bool force)
+{
+    if (!m_paintHeld || (!force && m_heldFor.elapsed() < kFrameMs))
+        return;
+    m_paintHeld = false;
+    m_paintedSinceRelease = false;
+    setUpdatesEnabled(true);
+}
+
+void ByteView::paintEvent(QPaintEvent *event)
+{
+    m_paintedSinceRelease = true;
+    QsciScintillaBase::paintEvent(event);
 }
 
 void ByteView::flush() const
@@ -490,6 +525,7 @@ void ByteView::dropPending()
         freeAside([earlier = p.earlierDocument] { earlier->Release(); });
         setUpdatesEnabled(true);
     }
+    releasePaint(true);
     if (m_programmatic) {
         send(SCI_EMPTYUNDOBUFFER);
         send(SCI_SETUNDOCOLLECTION, 1);

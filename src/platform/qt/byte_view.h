@@ -10,6 +10,7 @@
 #include <Qsci/qsciscintillabase.h>
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <cstddef>
 #include <cstdint>
@@ -72,6 +73,7 @@ protected:
     // that changes the focus with Tab; no Tab key types a TAB.
     bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     long send(unsigned int message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0) const;
@@ -132,6 +134,12 @@ private:
     // Appends UTF-8 text, breaking runs longer than kLongestShownLine for display.
     void appendShown(std::string_view utf8);
     void checkInsertion(int type, const char *text, int length);
+    // While text goes in from the event loop the view is drawn at most once a frame: each
+    // slice would otherwise have the whole view drawn again, scroll bars and all, which takes
+    // the window's thread longer than the slice itself. Hold stops drawing once the last
+    // drawing has been made; release draws again, once a frame has passed or when forced.
+    void holdPaint();
+    void releasePaint(bool force);
 
     ILoader *m_document = nullptr;
     // Bytes the shown document holds without growing; 0 when not known.
@@ -180,6 +188,9 @@ private:
     // Characters since the last line end at the end of the document, for the display breaks.
     std::size_t m_tailRun = 0;
     bool m_hasDisplayBreaks = false;
+    bool m_paintHeld = false;
+    bool m_paintedSinceRelease = true;
+    QElapsedTimer m_heldFor;
 };
 
 } // namespace quendo
