@@ -156,6 +156,23 @@ std::size_t lineEndsIn(std::string_view text)
         std::size_t(std::count(text.begin(), text.end(), '\n')));
 }
 
+// The memory for a shown document of about lines lines, touched on a thread of its own while
+// the document is filled aside (each takes a few hundred milliseconds for ten million lines);
+// nothing when the whole text is filled aside. Lines are told from a sample of the text: the
+// memory touched is a guess either way, and the list takes what it needs wherever it is.
+std::future<void> warmAside(std::size_t lines)
+{
+    if (lines <= kLinesAside)
+        return {};
+    return std::async(std::launch::async, [lines] { warmHeapForLines(lines); });
+}
+
+std::size_t linesAbout(std::string_view text)
+{
+    const std::string_view sample = text.substr(0, std::size_t(kSlice));
+    return sample.empty() ? 0 : lineEndsIn(sample) * (text.size() / sample.size());
+}
+
 // The editing component measures text with fonts built from the application font and draws
 // it with those fonts completed from the widget's; both must be fully hinted for the advance
 // of exactly kCellWidth.
@@ -629,26 +646,27 @@ void ByteView::copyAside()
     auto reading = std::make_shared<AsideReading>();
     p.reading = reading;
     send(SCI_SETMODEVENTMASK, kModEventsWhileCopied);
-    p.document = makeAside([this, capacity = p.capacity, reading, parts = p.earlier] {
-        Made made;
-        made.document = createDocument(capacity + 1);
-        made.capacity = capacity;
-        std::size_t lines = 0;
-        const auto copy = [&](std::string_view slice) {
-            if (lines >= kLinesAside)
-                return false;
-            addData(*made.document, slice);
-            lines += lineEndsIn(slice);
-            return true;
-        };
-        made.taken = readSlices(parts[0], reading->reading, reading->stopped, copy);
-        if (made.taken == parts[0].size())
-            made.taken += readSlices(parts[1], reading->reading, reading->stopped, copy);
-        // The rest of the text and the appends the room is made for.
-        if (made.taken > 0 && made.taken < capacity)
-            warmHeapForLines(lines * capacity / made.taken);
-        return made;
-    });
+    const auto lines = std::size_t(send(SCI_GETLINECOUNT));
+    p.document
+        = makeAside([this, capacity = p.capacity, reading, parts = p.earlier, lines, length] {
+              // The rest of the text and the appends the room is made for.
+              const std::future<void> warmed = warmAside(length ? lines * (capacity / length) : 0);
+              Made made;
+              made.document = createDocument(capacity + 1);
+              made.capacity = capacity;
+              std::size_t copied = 0;
+              const auto copy = [&](std::string_view slice) {
+                  if (copied >= kLinesAside)
+                      return false;
+                  addData(*made.document, slice);
+                  copied += lineEndsIn(slice);
+                  return true;
+              };
+              made.taken = readSlices(parts[0], reading->reading, reading->stopped, copy);
+              if (made.taken == parts[0].size())
+                  made.taken += readSlices(parts[1], reading->reading, reading->stopped, copy);
+              return made;
+          });
 }
 
 std::vector<std::size_t> ByteView::displayBreaks() const
@@ -741,6 +759,7 @@ void ByteView::setBytes(const QByteArray &bytes)
     p.document
         = makeAside([this, bytes, utf8, expected, expectedCapacity = m_expectedCapacity, reading] {
               const std::string_view text(bytes.constData(), std::size_t(bytes.size()));
+              const std::future<void> warmed = warmAside(linesAbout(text));
               std::size_t extra = 0;
               if (!utf8)
                   readSlices(text, reading->reading, reading->stopped, [&](std::string_view slice) {
@@ -785,8 +804,6 @@ void ByteView::setBytes(const QByteArray &bytes)
                       lines += lineEndsIn(piece);
                       return true;
                   });
-              if (made.taken > 0 && made.taken < text.size())
-                  warmHeapForLines(lines * text.size() / made.taken);
               return made;
           });
 }
