@@ -650,7 +650,7 @@ void ByteView::copyAside()
     p.document
         = makeAside([this, capacity = p.capacity, reading, parts = p.earlier, lines, length] {
               // The rest of the text and the appends the room is made for.
-              const std::future<void> warmed = warmAside(length ? lines * (capacity / length) : 0);
+              const std::future<void> warmed = warmAside(length ? lines * capacity / length : 0);
               Made made;
               made.document = createDocument(capacity + 1);
               made.capacity = capacity;
