@@ -382,6 +382,14 @@ load)
     expect_shown field 1 "\"$src\""
     expect_shown field 2 "\"$dest\""
     import -window root "$out/$scenario-loaded.png"
+    # After a run the dialog opens again, and another file chosen in it is loaded.
+    menu alt+t u
+    printf 'prima riga\r\r\nseconda riga\r\r\nterza \xe8\r\r\n\r\n' >"$expected"
+    expect_bytes "$dest" "$expected"
+    printf 'altro\r\n' >"$src"
+    choose_source "$src"
+    expect_shown label -1 '"1 linee"'
+    expect_shown view 1 '"altro\r\n"'
     kill -0 "$pid" || fail "the program ended"
     ;;
 unix)

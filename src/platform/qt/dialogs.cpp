@@ -5,6 +5,8 @@
 
 #include "platform/qt/file_columns.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -51,10 +53,25 @@ std::unique_ptr<QFileDialog> makeOpenFileDialog(
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     // A typed name need not exist: the program reports a file it cannot open by itself.
     dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(filter);
-    dialog->selectFile(initialName);
+    aimOpenFileDialog(*dialog, initialName, filter);
     dialog->setWindowModality(Qt::ApplicationModal);
     return dialog;
+}
+
+void aimOpenFileDialog(QFileDialog &dialog, const QString &initialName, const QString &filter)
+{
+    dialog.setNameFilter(filter);
+    dialog.selectFile(initialName);
+}
+
+void putAwayOpenFileDialog(QFileDialog &dialog)
+{
+    // The list that completes the typed name is a window of its own, which hiding the dialog
+    // leaves on the screen.
+    for (QCompleter *completer : dialog.findChildren<QCompleter *>())
+        if (QAbstractItemView *list = completer->popup())
+            list->hide();
+    dialog.hide();
 }
 
 } // namespace quendo

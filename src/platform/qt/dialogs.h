@@ -17,5 +17,9 @@ std::unique_ptr<QMessageBox> makeMessageBox(QWidget *parent, const QString &text
 std::unique_ptr<QInputDialog> makePrompt(QWidget *parent, const QString &prompt);
 std::unique_ptr<QFileDialog> makeOpenFileDialog(
     QWidget *parent, const QString &initialName, const QString &filter);
+// The filter and the name that an open-file dialog shown before starts from again.
+void aimOpenFileDialog(QFileDialog &dialog, const QString &initialName, const QString &filter);
+// Hides a dialog that has been answered, to be shown again, and what it showed beside it.
+void putAwayOpenFileDialog(QFileDialog &dialog);
 
 } // namespace quendo

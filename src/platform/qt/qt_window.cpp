@@ -477,8 +477,17 @@ void QtWindow::endProgram()
 
 std::optional<QString> QtWindow::openFileDialog(const QString &initialName, const QString &filter)
 {
-    auto dialog = makeOpenFileDialog(dialogParent(), initialName, filter);
-    if (dialog->exec() != QDialog::Accepted)
+    // One dialog serves every choice: a dialog that closes for good writes its settings to disk
+    // and takes down its model of the folders, which kept the window from its events for 15 to
+    // 35 ms as the load that follows began.
+    if (!m_openDialog || m_openDialog->parentWidget() != dialogParent())
+        m_openDialog = makeOpenFileDialog(dialogParent(), initialName, filter);
+    else
+        aimOpenFileDialog(*m_openDialog, initialName, filter);
+    QFileDialog *dialog = m_openDialog.get();
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    putAwayOpenFileDialog(*dialog);
+    if (!accepted)
         return std::nullopt;
     const QStringList chosen = dialog->selectedFiles();
     if (chosen.isEmpty())

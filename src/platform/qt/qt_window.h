@@ -24,6 +24,7 @@
 #include <thread>
 
 class QDropEvent;
+class QFileDialog;
 class QMimeData;
 
 namespace quendo {
@@ -130,6 +131,7 @@ private:
     std::unique_ptr<ActionSwitch> m_mnuUtility;
     std::unique_ptr<ActionSwitch> m_mnuStop;
     std::unique_ptr<Controls> m_controls;
+    std::unique_ptr<QFileDialog> m_openDialog;
 };
 
 } // namespace quendo
