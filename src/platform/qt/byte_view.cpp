@@ -403,7 +403,7 @@ void ByteView::feed(bool all)
             return;
         }
     }
-    if (!all)
+    if (!all && (p.earlierDocument || p.breakAt < p.breaks.size() || !p.texts.empty()))
         holdPaint();
     // A turn ends before a step that would take it past its time, as long as the last did.
     const auto deadline = std::chrono::steady_clock::now() + kTurn;
