@@ -103,9 +103,12 @@ prompt_holds() {
 # keyboard map lacks is typed through a key that is remapped for a moment, and a slow client can
 # miss it: the entry is then emptied and the text typed again.
 type_into_prompt() {
-    local try
-    for try in 1 2 3; do
-        xdotool type --delay 20 "$1"
+    local delay
+    # A character that the keyboard map lacks is typed through a key bound to it for the
+    # moment; a program slow to read the key may read it once the binding is gone again, so
+    # each try gives it longer.
+    for delay in 20 200 500; do
+        xdotool type --delay "$delay" "$1"
         poll 5 prompt_holds "$1" && return 0
         xdotool key ctrl+a BackSpace
     done
