@@ -101,12 +101,9 @@ prompt_holds() {
 
 # Types text into the open prompt and waits until its entry holds it. A character that the
 # keyboard map lacks is typed through a key that is remapped for a moment, and a slow client can
-# miss it: the entry is then emptied and the text typed again.
+# miss it: the entry is then emptied and the text typed again, each time more slowly.
 type_into_prompt() {
     local delay
-    # A character that the keyboard map lacks is typed through a key bound to it for the
-    # moment; a program slow to read the key may read it once the binding is gone again, so
-    # each try gives it longer.
     for delay in 20 200 500; do
         xdotool type --delay "$delay" "$1"
         poll 5 prompt_holds "$1" && return 0

@@ -346,6 +346,8 @@ void ByteView::feed(bool all)
     if (!m_pending)
         return;
     Pending &p = *m_pending;
+    const auto left
+        = [&p] { return p.earlierDocument || p.breakAt < p.breaks.size() || !p.texts.empty(); };
     if (p.document.valid()) {
         // Showing a document draws it whole, and may hold its picture itself.
         releasePaint(true);
@@ -398,12 +400,12 @@ void ByteView::feed(bool all)
         m_programmatic = true;
         send(SCI_SETUNDOCOLLECTION, 0);
         // Showing it took the component a few milliseconds: what is left waits for a turn.
-        if (!all && (p.earlierDocument || p.breakAt < p.breaks.size() || !p.texts.empty())) {
+        if (!all && left()) {
             m_feeder.start();
             return;
         }
     }
-    if (!all && (p.earlierDocument || p.breakAt < p.breaks.size() || !p.texts.empty()))
+    if (!all && left())
         holdPaint();
     // A turn ends before a step that would take it past its time, as long as the last did.
     const auto deadline = std::chrono::steady_clock::now() + kTurn;
